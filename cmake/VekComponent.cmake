@@ -1,0 +1,30 @@
+# vek_warnings(target): the project's warning set, errors when VEK_WERROR is on.
+function(vek_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports false -Warray-bounds / -Wstringop-overflow on vector inserts.
+    target_compile_options(${target} PRIVATE -Wno-error=array-bounds -Wno-error=stringop-overflow)
+  endif()
+  if(VEK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# vek_component(name SOURCES ... DEPS ...): one position-independent static
+# library per component directory, named vek_<name>, with src/ on its include path.
+function(vek_component name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(vek_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(vek_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(vek_${name} PUBLIC ${ARG_DEPS})
+  vek_warnings(vek_${name})
+endfunction()
+
+# vek_test(name SOURCES ... DEPS ...): one GoogleTest binary registered with CTest.
+function(vek_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  vek_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
