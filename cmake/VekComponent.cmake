@@ -28,3 +28,13 @@ function(vek_test name)
   vek_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# vek_add_present_subdirectories(dir ...): adds each listed directory that has
+# a CMakeLists.txt, so components can land one at a time.
+function(vek_add_present_subdirectories)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
