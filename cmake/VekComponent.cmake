@@ -20,13 +20,18 @@ function(vek_component name)
   vek_warnings(vek_${name})
 endfunction()
 
-# vek_test(name SOURCES ... DEPS ...): one GoogleTest binary registered with CTest.
+# vek_test(name SOURCES ... DEPS ... [ENVIRONMENT ...]): one GoogleTest binary
+# registered with CTest, each test run with the given environment.
 function(vek_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   vek_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(ARG_ENVIRONMENT)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # vek_add_present_subdirectories(dir ...): adds each listed directory that has

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs what is needed, then builds and tests twice (Release with warnings
+# as errors; AddressSanitizer + UndefinedBehaviorSanitizer), checks the
+# formatting, smoke-runs the benchmarks, and runs every fuzz target for a
+# bounded time (fuzz_exports for 60 seconds).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+VEK_SETUP_NO_BUILD=1 scripts/setup.sh
+
+jobs=$(nproc)
+fuzz_seconds=${VEK_FUZZ_SECONDS:-60}
+component_fuzz_seconds=${VEK_COMPONENT_FUZZ_SECONDS:-20}
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "formatting"
+git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format-14 --dry-run -Werror
+
+step "Release build, warnings as errors"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEK_WERROR=ON
+cmake --build build-release -j "$jobs"
+ctest --test-dir build-release --output-on-failure -j "$jobs"
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEK_SANITIZE=ON -DVEK_BUILD_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+step "benchmarks (smoke run)"
+for b in $(find build-release/bench -type f -executable -name 'bench_*' | sort); do
+  "$b" --benchmark_min_time=0.01 >/dev/null
+  echo "ok $b"
+done
+
+step "fuzz targets (clang, libFuzzer)"
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVEK_FUZZ=ON -DVEK_BUILD_TESTS=OFF -DVEK_BUILD_BENCH=OFF
+cmake --build build-fuzz -j "$jobs"
+for target in $(find build-fuzz/fuzz -type f -executable -name 'fuzz_*' | sort); do
+  name=$(basename "$target")
+  corpus="build-fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  # A seed_<name> program beside a target writes seed inputs made by the fixture builders.
+  seeder="$(dirname "$target")/seed_${name#fuzz_}"
+  [ -x "$seeder" ] && "$seeder" "$corpus"
+  seconds=$component_fuzz_seconds
+  [ "$name" = fuzz_exports ] && seconds=$fuzz_seconds
+  echo "fuzzing $name for ${seconds}s"
+  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+      -artifact_prefix="build-fuzz/$name-" "$corpus" >"build-fuzz/$name.log" 2>&1; then
+    tail -n 60 "build-fuzz/$name.log"
+    echo "fuzz target $name failed"
+    exit 1
+  fi
+  tail -n 1 "build-fuzz/$name.log"
+done
+
+step "all checks passed"

@@ -1,0 +1,201 @@
+// Calls libvek.so through dlopen, by name, exactly as a C or FFI caller would.
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vek.h"
+
+namespace {
+
+using Plain = VekBuffer (*)(const uint8_t*, size_t);
+using DecodePng = VekBuffer (*)(const uint8_t*, size_t, uint8_t, uint8_t, uint8_t);
+using Extract = VekBuffer (*)(const uint8_t*, size_t, uint32_t, int16_t);
+using Free = void (*)(VekBuffer);
+using Version = const char* (*)();
+
+const std::vector<std::string> plain_names = {
+    "vek_dungeon_to_json",  "vek_dungeon_from_json", "vek_dungeon_skproject_json", "vek_save_to_json",
+    "vek_save_info_json",   "vek_save_from_json",    "vek_graphics_header_json",   "vek_music_detect",
+    "vek_music_hmp_to_smf", "vek_music_snd_to_wav",  "vek_music_render_mod_wav",   "vek_resfork_list_json",
+    "vek_ftl_info_json",    "vek_ftl_roundtrip_ok",
+};
+
+class Library {
+public:
+    Library() : handle_(dlopen("libvek.so", RTLD_NOW | RTLD_LOCAL)) {}
+    ~Library() {
+        if (handle_ != nullptr) dlclose(handle_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    bool loaded() const { return handle_ != nullptr; }
+    template <class F> F get(const std::string& name) const {
+        return reinterpret_cast<F>(dlsym(handle_, name.c_str()));
+    }
+    std::string path() const {
+        link_map* map = nullptr;
+        if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return {};
+        return map->l_name;
+    }
+
+private:
+    void* handle_;
+};
+
+// Defined, globally visible symbols of the ELF file's dynamic symbol table.
+std::set<std::string> exported_symbols(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    if (file.size() < sizeof(Elf64_Ehdr)) return names;
+    Elf64_Ehdr eh;
+    std::memcpy(&eh, file.data(), sizeof eh);
+    auto section = [&](std::size_t i) {
+        Elf64_Shdr sh;
+        std::memcpy(&sh, file.data() + eh.e_shoff + i * eh.e_shentsize, sizeof sh);
+        return sh;
+    };
+    for (std::size_t i = 0; i < eh.e_shnum; ++i) {
+        const Elf64_Shdr sh = section(i);
+        if (sh.sh_type != SHT_DYNSYM) continue;
+        const Elf64_Shdr strtab = section(sh.sh_link);
+        for (std::size_t k = 0; k < sh.sh_size / sizeof(Elf64_Sym); ++k) {
+            Elf64_Sym sym;
+            std::memcpy(&sym, file.data() + sh.sh_offset + k * sizeof sym, sizeof sym);
+            const int bind = ELF64_ST_BIND(sym.st_info);
+            if (sym.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK)) continue;
+            names.insert(file.data() + strtab.sh_offset + sym.st_name);
+        }
+    }
+    return names;
+}
+
+class CApi : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(lib.loaded()) << dlerror(); }
+    Library lib;
+    Free free_buffer() const { return lib.get<Free>("vek_buffer_free"); }
+};
+
+// A record's fields as plain values, for comparing results.
+struct Outcome {
+    bool failed;
+    std::string bytes;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome take(VekBuffer b, Free free_buffer) {
+    Outcome o{b.error != nullptr, {}};
+    if (b.error != nullptr) {
+        EXPECT_EQ(b.data, nullptr);
+        EXPECT_EQ(b.len, 0u);
+        o.bytes = b.error;
+    } else {
+        EXPECT_NE(b.data, nullptr);
+        o.bytes.assign(reinterpret_cast<const char*>(b.data), b.len);
+    }
+    free_buffer(b);
+    return o;
+}
+
+TEST_F(CApi, ExportsExactlyTheEighteenFunctions) {
+    std::set<std::string> expected(plain_names.begin(), plain_names.end());
+    expected.insert({"vek_graphics_decode_png", "vek_resfork_extract", "vek_buffer_free", "vek_version"});
+    EXPECT_EQ(exported_symbols(lib.path()), expected);
+}
+
+TEST_F(CApi, VersionIsStatic) {
+    auto version = lib.get<Version>("vek_version");
+    const char* first = version();
+    EXPECT_STREQ(first, "0.2.1");
+    EXPECT_EQ(version(), first);
+}
+
+TEST_F(CApi, NullInputIsEmptyInput) {
+    const uint8_t byte = 0;
+    for (const auto& name : plain_names) {
+        auto f = lib.get<Plain>(name);
+        ASSERT_NE(f, nullptr) << name;
+        const Outcome null_input = take(f(nullptr, 1000), free_buffer());
+        const Outcome empty_input = take(f(&byte, 0), free_buffer());
+        EXPECT_EQ(null_input, empty_input) << name;
+    }
+    auto png = lib.get<DecodePng>("vek_graphics_decode_png");
+    EXPECT_EQ(take(png(nullptr, 77, 1, 2, 3), free_buffer()), take(png(&byte, 0, 1, 2, 3), free_buffer()));
+    auto extract = lib.get<Extract>("vek_resfork_extract");
+    EXPECT_EQ(take(extract(nullptr, 5, 0x736E6420, 1), free_buffer()),
+              take(extract(&byte, 0, 0x736E6420, 1), free_buffer()));
+}
+
+TEST_F(CApi, JsonImportsRefuseInvalidUtf8) {
+    const std::vector<std::vector<uint8_t>> invalid = {
+        {0xFF},
+        {0xC0, 0x80},
+        {0xED, 0xA0, 0x80},
+        {0xF4, 0x90, 0x80, 0x80},
+        {0xE2, 0x82},
+        {'{', '"', 'a', '"', ':', 0xFF, '}'},
+    };
+    for (const char* name : {"vek_dungeon_from_json", "vek_save_from_json"}) {
+        auto f = lib.get<Plain>(name);
+        for (const auto& bytes : invalid) {
+            const Outcome o = take(f(bytes.data(), bytes.size()), free_buffer());
+            EXPECT_TRUE(o.failed);
+            EXPECT_EQ(o.bytes, "input is not valid UTF-8 JSON") << name;
+        }
+        // Empty input is valid UTF-8 and reaches the JSON reader instead.
+        const Outcome empty = take(f(nullptr, 0), free_buffer());
+        EXPECT_TRUE(empty.failed);
+        EXPECT_NE(empty.bytes, "input is not valid UTF-8 JSON");
+    }
+}
+
+TEST_F(CApi, FreeingAnAllZeroRecordReleasesNothing) { free_buffer()(VekBuffer{nullptr, 0, nullptr}); }
+
+TEST_F(CApi, EightThreadsAtOnce) {
+    std::vector<std::vector<uint8_t>> inputs;
+    for (int i = 0; i < 16; ++i) {
+        std::vector<uint8_t> in(static_cast<std::size_t>(i * 37));
+        for (std::size_t k = 0; k < in.size(); ++k)
+            in[k] = static_cast<uint8_t>(k * 31 + static_cast<std::size_t>(i));
+        inputs.push_back(std::move(in));
+    }
+    // What each call answers on one thread.
+    std::vector<Outcome> expected;
+    for (const auto& name : plain_names) {
+        for (const auto& in : inputs)
+            expected.push_back(take(lib.get<Plain>(name)(in.data(), in.size()), free_buffer()));
+    }
+    std::vector<int> mismatches(8, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                std::size_t k = 0;
+                for (const auto& name : plain_names) {
+                    for (const auto& in : inputs) {
+                        const Outcome got = take(lib.get<Plain>(name)(in.data(), in.size()), free_buffer());
+                        if (!(got == expected[k++])) ++mismatches[static_cast<std::size_t>(t)];
+                    }
+                }
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(std::count(mismatches.begin(), mismatches.end(), 0), 8);
+}
+
+} // namespace
