@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "support/error.h"
@@ -14,6 +15,14 @@ public:
     explicit Warning(E inner) : inner_(std::move(inner)) {}
     const E& inner() const { return inner_; }
     std::string message() const override { return inner_.message(); }
+    // Transparent: the inner error's own cause, if it has one.
+    const vek::Error* cause() const override {
+        if constexpr (std::is_base_of_v<vek::Error, E>) {
+            return inner_.cause();
+        } else {
+            return nullptr;
+        }
+    }
 
 private:
     E inner_;
