@@ -1,0 +1,25 @@
+#include "dungeon/header.h"
+
+#include "dungeon/record_io.h"
+
+namespace vek_dungeon {
+
+static_assert(vek_binio::encoded_size<FileHeader>() == FileHeader::size);
+
+Result<FileHeader> FileHeader::parse(std::span<const std::uint8_t> bytes, ByteOrder order) {
+    return parse_record_or_error<FileHeader>(bytes, order);
+}
+
+bool FileHeader::is_plausible() const {
+    constexpr std::uint32_t max_records = 10000;
+    std::uint32_t total = 0; // 16 counts of at most 65535 cannot overflow 32 bits
+    for (const std::uint16_t count : n_records)
+        total += count;
+    return n_maps >= 1 && n_maps <= 128 && total <= max_records;
+}
+
+std::vector<std::uint8_t> FileHeader::to_bytes(ByteOrder order) const {
+    return record_to_bytes(*this, order);
+}
+
+} // namespace vek_dungeon
