@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/internal_failure.h"
+#include "support/json/writer.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// Drives our writer through the same value as the nlohmann tree.
+void write_tree(vek::json::Writer& w, const ordered_json& v) {
+    switch (v.type()) {
+    case ordered_json::value_t::object:
+        w.begin_object();
+        for (const auto& [k, item] : v.items()) {
+            w.key(k);
+            write_tree(w, item);
+        }
+        w.end_object();
+        break;
+    case ordered_json::value_t::array:
+        w.begin_array();
+        for (const auto& item : v)
+            write_tree(w, item);
+        w.end_array();
+        break;
+    case ordered_json::value_t::string:
+        w.string(v.get_ref<const std::string&>());
+        break;
+    case ordered_json::value_t::number_unsigned:
+        w.number(v.get<std::uint64_t>());
+        break;
+    case ordered_json::value_t::number_integer:
+        w.number(v.get<std::int64_t>());
+        break;
+    case ordered_json::value_t::boolean:
+        w.boolean(v.get<bool>());
+        break;
+    case ordered_json::value_t::null:
+        w.null();
+        break;
+    default:
+        FAIL() << "no such value in the table";
+    }
+}
+
+std::string every_byte_below_0x80() {
+    std::string s;
+    for (int c = 0; c < 0x80; ++c)
+        s.push_back(static_cast<char>(c));
+    return s;
+}
+
+TEST(JsonWriter, MatchesNlohmannPrettyDump) {
+    const std::string multibyte = "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF \xE3\x81\x82";
+    const ordered_json cases[] = {
+        ordered_json::object(),
+        ordered_json::array(),
+        nullptr,
+        true,
+        false,
+        0,
+        std::numeric_limits<std::uint64_t>::max(),
+        std::numeric_limits<std::int64_t>::min(),
+        every_byte_below_0x80(),
+        "\x7F quote\" backslash\\ slash/ " + multibyte,
+        ordered_json::parse(R"({"z": 1, "a": [], "m": {}, "b": [1, [2, [3, {}]], {"x": null}],
+                               "c": {"d": {"e": [true, false, -5]}}})"),
+        ordered_json::parse(R"([[], {}, [[]], [{}], "", {"": ""}])"),
+        ordered_json::parse(R"({"key\nwith\u0001controls\"": "v"})"),
+    };
+    for (const auto& value : cases) {
+        std::string out;
+        vek::json::Writer w(out);
+        write_tree(w, value);
+        EXPECT_TRUE(w.complete());
+        EXPECT_EQ(out, value.dump(2)) << value.dump();
+    }
+}
+
+TEST(JsonWriter, AppendsToExistingTextAndWritesAllIntegerWidths) {
+    std::string out = "prefix:";
+    vek::json::Writer w(out);
+    w.begin_array();
+    w.number(std::uint8_t{255});
+    w.number(std::int8_t{-128});
+    w.number(std::uint16_t{65535});
+    w.number(std::int16_t{-32768});
+    w.number(4294967295u);
+    w.number(-1);
+    w.number(std::uint64_t{18446744073709551615u});
+    w.end_array();
+    EXPECT_EQ(
+        out,
+        "prefix:[\n  255,\n  -128,\n  65535,\n  -32768,\n  4294967295,\n  -1,\n  18446744073709551615\n]");
+}
+
+TEST(JsonWriter, ReplacesIllFormedUtf8ByReplacementCharacter) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"a\xFF"
+         "b",
+         "\"a\xEF\xBF\xBD"
+         "b\""},
+        // A truncated three-byte sequence is one maximal subpart.
+        {"\xE2\x82"
+         "x",
+         "\"\xEF\xBF\xBDx\""},
+        // An encoded surrogate is three separate ill-formed bytes.
+        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        vek::json::Writer w(out);
+        w.string(c.in);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+TEST(JsonWriter, MisuseIsAnInternalFailure) {
+    std::string out;
+    {
+        vek::json::Writer w(out);
+        w.begin_object();
+        EXPECT_THROW(w.number(1), vek::InternalFailure);
+    }
+    {
+        vek::json::Writer w(out);
+        w.begin_array();
+        EXPECT_THROW(w.key("k"), vek::InternalFailure);
+        EXPECT_THROW(w.end_object(), vek::InternalFailure);
+    }
+    {
+        vek::json::Writer w(out);
+        w.null();
+        EXPECT_THROW(w.null(), vek::InternalFailure);
+    }
+}
+
+} // namespace
