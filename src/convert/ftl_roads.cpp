@@ -1,16 +1,43 @@
 #include "convert/convert.h"
-#include "convert/not_yet_available.h"
+#include "ftl/ftl.h"
+#include "support/json/writer.h"
 
 namespace vek_convert {
 
-using Kind = ConvertError::Kind;
+namespace {
 
-Result<std::string> ftl_info_json(Input) {
-    return vek::unexpected(not_yet_available(Kind::FtlFormat, "vek_ftl_info_json"));
+ConvertError ftl_error(const vek_ftl::Error& e) { return ConvertError(ConvertError::Kind::FtlFormat, e); }
+
+} // namespace
+
+Result<std::string> ftl_info_json(Input data) {
+    auto ftl = vek_ftl::Ftl::parse(data);
+    if (!ftl) return vek::unexpected(ftl_error(ftl.error()));
+    auto bss = ftl->bss();
+    if (!bss) return vek::unexpected(ftl_error(bss.error()));
+    const bool checksums_ok = ftl->verify_checksums().all_valid();
+
+    std::string out;
+    vek::json::Writer w(out);
+    w.begin_object();
+    w.key("n_hunks");
+    w.number(ftl->header().n_hunks);
+    w.key("bss_and_jump_mem_size");
+    w.number(bss->bss_and_jump_mem_size());
+    w.key("code_mem_size");
+    w.number(bss->code_mem_size());
+    w.key("data_file_size");
+    w.number(bss->data_file_size());
+    w.key("checksums_ok");
+    w.boolean(checksums_ok);
+    w.end_object();
+    return out;
 }
 
-Result<bool> ftl_roundtrip_ok(Input) {
-    return vek::unexpected(not_yet_available(Kind::FtlFormat, "vek_ftl_roundtrip_ok"));
+Result<bool> ftl_roundtrip_ok(Input data) {
+    auto ftl = vek_ftl::Ftl::parse(data);
+    if (!ftl) return vek::unexpected(ftl_error(ftl.error()));
+    return ftl->writes_back_exactly();
 }
 
 } // namespace vek_convert
