@@ -13,19 +13,32 @@ component_fuzz_seconds=${VEK_COMPONENT_FUZZ_SECONDS:-20}
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
+# Runs ctest in a build directory and adds its test count to the total.
+total_passed=0
+run_ctest() {
+  local dir=$1 log
+  log=$(mktemp)
+  shift
+  env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" | tee "$log"
+  local n
+  n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  rm -f "$log"
+  total_passed=$((total_passed + ${n:-0}))
+}
+
 step "formatting"
 git ls-files '*.h' '*.cpp' '*.c' | xargs clang-format-14 --dry-run -Werror
 
 step "Release build, warnings as errors"
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEK_WERROR=ON
 cmake --build build-release -j "$jobs"
-ctest --test-dir build-release --output-on-failure -j "$jobs"
+run_ctest build-release
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEK_SANITIZE=ON -DVEK_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+run_ctest build-asan ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 step "benchmarks (smoke run)"
 for b in $(find build-release/bench -type f -executable -name 'bench_*' | sort); do
@@ -57,3 +70,4 @@ for target in $(find build-fuzz/fuzz -type f -executable -name 'fuzz_*' | sort);
 done
 
 step "all checks passed"
+echo "tests: ${total_passed} passed, 0 failed"
