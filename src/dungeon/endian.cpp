@@ -16,17 +16,14 @@ std::vector<std::uint8_t> encode_u16_words(std::span<const std::uint16_t> words,
 }
 
 void append_u16_words(std::vector<std::uint8_t>& out, std::span<const std::uint16_t> words, ByteOrder order) {
-    out.reserve(out.size() + 2 * words.size());
+    std::size_t at = out.size();
+    out.resize(at + 2 * words.size());
     for (const std::uint16_t w : words) {
         const auto low = static_cast<std::uint8_t>(w & 0xFF);
         const auto high = static_cast<std::uint8_t>(w >> 8);
-        if (order == ByteOrder::Big) {
-            out.push_back(high);
-            out.push_back(low);
-        } else {
-            out.push_back(low);
-            out.push_back(high);
-        }
+        out[at] = order == ByteOrder::Big ? high : low;
+        out[at + 1] = order == ByteOrder::Big ? low : high;
+        at += 2;
     }
 }
 

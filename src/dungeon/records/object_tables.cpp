@@ -1,6 +1,7 @@
 #include "dungeon/records/object_tables.h"
 
 #include "dungeon/record_io.h"
+#include "support/checked.h"
 
 namespace vek_dungeon {
 
@@ -27,6 +28,27 @@ std::size_t section_size(const RecordCounts& counts) {
 
 } // namespace
 
+namespace {
+
+// Reads `count` records at `position`. When they all fit they are taken
+// straight from memory; otherwise the record reader reads them, so that the
+// error names the field that ran out.
+template <class Record>
+vek_binio::ReadResult<std::vector<Record>>
+read_list(std::span<const std::uint8_t> bytes, std::size_t& position, std::uint16_t count, ByteOrder order) {
+    const std::size_t length = std::size_t{count} * Record::size;
+    if (!vek::range_fits(position, length, bytes.size()))
+        return parse_vec<Record>(bytes, position, count, order);
+    std::vector<Record> list;
+    list.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        list.push_back(decode_record<Record>(bytes.data() + position + i * Record::size, order));
+    position += length;
+    return list;
+}
+
+} // namespace
+
 vek_binio::ReadResult<ObjectTables> ObjectTables::parse(std::span<const std::uint8_t> bytes,
                                                         const RecordCounts& counts, ByteOrder order) {
     ObjectTables tables;
@@ -35,7 +57,7 @@ vek_binio::ReadResult<ObjectTables> ObjectTables::parse(std::span<const std::uin
     lists(tables, [&](std::string_view, Category c, auto& list) {
         if (error) return;
         using Record = typename std::remove_reference_t<decltype(list)>::value_type;
-        auto got = parse_vec<Record>(bytes, position, counts[static_cast<std::size_t>(c)], order);
+        auto got = read_list<Record>(bytes, position, counts[static_cast<std::size_t>(c)], order);
         if (!got) {
             error.emplace(std::move(got).error());
             return;
@@ -54,10 +76,14 @@ std::vector<std::uint8_t> ObjectTables::to_bytes(const RecordCounts& counts, Byt
 }
 
 void ObjectTables::append_to(std::vector<std::uint8_t>& out, ByteOrder order) const {
-    vek_binio::Writer writer(out);
     lists(*this, [&](std::string_view, Category, const auto& list) {
-        for (const auto& record : list)
-            write_record(writer, record, order);
+        using Record = typename std::remove_cvref_t<decltype(list)>::value_type;
+        std::size_t at = out.size();
+        out.resize(at + list.size() * Record::size);
+        for (const auto& record : list) {
+            encode_record(record, out.data() + at, order);
+            at += Record::size;
+        }
     });
 }
 
