@@ -1,0 +1,46 @@
+// Parses the input as a dungeon file in both byte orders. Whatever parses must
+// write back to exactly the input, and the look-ups over the parsed dungeon
+// must answer without faults or endless walks.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "dungeon/dungeon.h"
+
+namespace {
+
+void exercise(const vek_dungeon::Dungeon& d) {
+    (void)d.header.is_plausible();
+    (void)d.columns.is_plausible();
+    (void)d.map_info();
+    for (std::size_t m = 0; m <= d.map_bodies.size(); ++m) {
+        for (unsigned x = 0; x <= 32; ++x) {
+            for (unsigned y = 0; y <= 32; ++y) {
+                auto walk =
+                    d.iter_objects_on_tile(m, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+                while (walk.next()) {
+                }
+            }
+        }
+    }
+    for (std::uint16_t start = 0; start < 4; ++start)
+        (void)d.text_database.text_at(start, start % 2 == 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> input(data, size);
+    for (const auto order : {vek_dungeon::ByteOrder::Little, vek_dungeon::ByteOrder::Big}) {
+        auto d = vek_dungeon::Dungeon::parse(input, order);
+        if (!d) {
+            (void)d.error().message();
+            continue;
+        }
+        const auto out = d->to_bytes();
+        if (out.size() != size || !std::equal(out.begin(), out.end(), input.begin())) __builtin_trap();
+        exercise(*d);
+    }
+    return 0;
+}
