@@ -8,6 +8,7 @@
 #include "dungeon/map.h"
 #include "dungeon/object_list.h"
 #include "dungeon/oid.h"
+#include "dungeon/record_io.h"
 #include "dungeon/tile.h"
 #include "support/dungeon_builder.h"
 
@@ -62,6 +63,27 @@ TEST(Map, ReadsFieldsAndDerivedValuesInEitherOrder) {
     EXPECT_EQ(m->to_bytes(ByteOrder::Little), le);
     EXPECT_EQ(m->to_bytes(ByteOrder::Big), be);
     EXPECT_EQ(*Map::parse(be, ByteOrder::Big), *m);
+}
+
+// The reader form, as the save codec uses it on a map table: each read moves
+// on by 16 bytes, and a read that runs short leaves the position alone.
+TEST(Map, ReaderFormAdvancesAndRestores) {
+    Bytes table = descriptor(odd_map(), vek_fixtures::Order::Big);
+    const Bytes second = descriptor(vek_fixtures::make_map(32, 1), vek_fixtures::Order::Big);
+    table.insert(table.end(), second.begin(), second.end());
+    table.resize(table.size() + 12, 0);
+    vek_binio::Reader reader(table);
+    auto first = vek_dungeon::read_record<Map>(reader, ByteOrder::Big);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->map_offset, 0x0102);
+    auto next = vek_dungeon::read_record<Map>(reader, ByteOrder::Big);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->width(), 32);
+    EXPECT_EQ(reader.position(), 32u);
+    auto third = vek_dungeon::read_record<Map>(reader, ByteOrder::Big);
+    ASSERT_FALSE(third);
+    EXPECT_EQ(third.error().message(), "failed to fill whole buffer\nWhile parsing field 'w12' in Map");
+    EXPECT_EQ(reader.position(), 32u);
 }
 
 TEST(Map, SizeWord) {
