@@ -27,7 +27,7 @@ void BM_DungeonParseAndWrite(benchmark::State& state) {
         auto out = d->to_bytes();
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 BENCHMARK(BM_DungeonParseAndWrite);
 
@@ -38,7 +38,7 @@ void BM_MemcpyBaseline(benchmark::State& state) {
         std::memcpy(out.data(), input.data(), input.size());
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 BENCHMARK(BM_MemcpyBaseline);
 
