@@ -10,12 +10,25 @@ namespace vek_ftl {
 namespace {
 
 constexpr std::size_t run_marker_size = 4;
-constexpr std::uint64_t longest_run = 0xFFFF + 2;
 
-// The most bytes `coded_len` input bytes can decode to: every four bytes a
-// longest run, and up to three bytes left over copied as they are.
-std::uint64_t most_output(std::size_t coded_len) {
-    return std::uint64_t{coded_len / run_marker_size} * longest_run + coded_len % run_marker_size;
+// What the coded bytes decode to when nothing stops them early: one pass over
+// the markers, so that the output is reserved at the size the input can really
+// produce, whatever length a caller expects.
+std::uint64_t full_decoded_length(std::span<const std::uint8_t> coded) {
+    std::uint64_t total = 0;
+    std::size_t i = 0;
+    while (i + 1 < coded.size()) {
+        if ((coded[i] | coded[i + 1]) != 0) {
+            total += 2;
+            i += 2;
+        } else if (coded.size() - i < run_marker_size) {
+            break;
+        } else {
+            total += std::uint64_t{detail::load_be16(coded, i + 2)} + 2;
+            i += run_marker_size;
+        }
+    }
+    return total + (coded.size() - i == 1 ? 1 : 0);
 }
 
 } // namespace
@@ -55,11 +68,12 @@ vek::Result<std::vector<std::uint8_t>, Error> Data::decompress_area1(std::uint64
 vek::Result<std::vector<std::uint8_t>, Error> decompress_zero_run(std::span<const std::uint8_t> coded,
                                                                   std::uint64_t expected_len) {
     const std::size_t len = coded.size();
-    // The output grows as it must: the expected length is the caller's word,
-    // so it reserves no more than the input can produce, and a literal pair
-    // may leave the output one byte longer than expected before that is caught.
+    // The output is a growable vector, not a buffer of the expected length: a
+    // literal pair may leave it one byte longer than expected before that is
+    // caught, and the expected length is the caller's word, never trusted for
+    // the reservation beyond what the input produces.
     std::vector<std::uint8_t> out;
-    out.reserve(vek::narrow_or_fail<std::size_t>(std::min(expected_len, most_output(len))));
+    out.reserve(vek::narrow_or_fail<std::size_t>(std::min(expected_len, full_decoded_length(coded))));
     std::size_t i = 0;
     while (true) {
         if (i + 1 >= len || out.size() >= expected_len) {
