@@ -12,52 +12,43 @@ namespace {
 
 constexpr std::array<std::uint8_t, 4> code_magic = {'R', '#', 'R', '#'};
 constexpr unsigned literal_nibble = 15;
-// Three-nibble codes v, a, b name entry v × 256 + a × 16 + b − 1920; with v
-// from 8 to 14 that covers entries 128 to 1919, so no code leaves the table.
-constexpr unsigned long_code_bias = 1920;
 
 bool starts_with_magic(std::span<const std::uint8_t> payload) {
     return payload.size() >= code_magic.size() &&
            std::equal(code_magic.begin(), code_magic.end(), payload.begin());
 }
 
-// Reads nibbles high half first from a byte stream, refusing to step past it.
-class NibbleReader {
-public:
-    explicit NibbleReader(std::span<const std::uint8_t> stream) : stream_(stream) {}
+// How a table index is taken from the five-nibble window v a b c d:
+// two-nibble codes name entry v a, three-nibble codes entry v a b − 1920.
+constexpr std::array<std::uint8_t, 16> index_shift = {12, 12, 12, 12, 12, 12, 12, 12, 8, 8, 8, 8, 8, 8, 8, 8};
+constexpr std::array<std::uint16_t, 16> index_bias = {0,    0,    0,    0,    0,    0,    0,    0,
+                                                      1920, 1920, 1920, 1920, 1920, 1920, 1920, 1920};
 
-    // True when the next `count` nibbles are all inside the stream.
-    bool has(std::size_t count) const { return count <= 2 * stream_.size() - pos_; }
-    unsigned next() {
-        const std::uint8_t byte = stream_[pos_ / 2];
-        const unsigned nibble = pos_ % 2 == 0 ? byte >> 4 : byte & 0x0F;
-        ++pos_;
-        return nibble;
+// The length in nibbles of a code opening with v: 2, 3, or 5 for a literal.
+constexpr unsigned code_length(unsigned v) { return 2 + (v >= 8 ? 1 : 0) + (v == literal_nibble ? 2 : 0); }
+
+// The five nibbles from nibble position p on, in bits 19 to 0, with zeros for
+// nibbles past the end of the stream.
+std::uint32_t nibble_window(std::span<const std::uint8_t> stream, std::size_t p) {
+    const std::size_t at = p / 2;
+    std::uint32_t bytes = 0;
+    if (at + 4 <= stream.size()) {
+        bytes = detail::load_be32(stream, at);
+    } else {
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes = bytes << 8 | (at + i < stream.size() ? stream[at + i] : 0u);
     }
+    return bytes >> (p % 2 == 0 ? 12 : 8) & 0xFFFFF;
+}
 
-private:
-    std::span<const std::uint8_t> stream_;
-    std::size_t pos_ = 0;
-};
-
-// Decodes one code into its word, or nothing when the stream ends inside it.
-std::optional<std::uint16_t> next_word(NibbleReader& nibbles,
-                                       const std::array<std::uint16_t, code_table_words>& table) {
-    if (!nibbles.has(2)) return std::nullopt;
-    const unsigned v = nibbles.next();
-    if (v < 8) return table[v * 16 + nibbles.next()];
-    if (v < literal_nibble) {
-        if (!nibbles.has(2)) return std::nullopt;
-        const unsigned a = nibbles.next();
-        const unsigned index = v * 256 + a * 16 + nibbles.next() - long_code_bias;
-        vek::ensure(index < code_table_words, "CODE: table index outside the table");
-        return table[index];
-    }
-    if (!nibbles.has(4)) return std::nullopt;
-    unsigned word = 0;
-    for (int i = 0; i < 4; ++i)
-        word = word << 4 | nibbles.next();
-    return static_cast<std::uint16_t>(word);
+// The word of the code whose nibbles open `window`.
+std::uint16_t code_word(std::uint32_t window, unsigned v,
+                        const std::array<std::uint16_t, code_table_words>& table) {
+    const std::uint32_t index = (window >> index_shift[v]) - index_bias[v];
+    // Only a literal's window can name an index past the table; it is not used.
+    const std::uint16_t from_table = table[std::min<std::uint32_t>(index, code_table_words - 1)];
+    const auto literal = static_cast<std::uint16_t>(window & 0xFFFF);
+    return v == literal_nibble ? literal : from_table;
 }
 
 } // namespace
@@ -77,14 +68,19 @@ decompress_nibble_stream(std::span<const std::uint8_t> payload) {
     for (std::size_t i = 0; i < code_table_words; ++i)
         table[i] = detail::load_be16(payload, 8 + 2 * i);
 
-    std::vector<std::uint8_t> out;
-    out.reserve(2 * std::size_t{n_words});
-    NibbleReader nibbles(stream);
-    for (std::uint32_t k = 0; k < n_words; ++k) {
-        const auto word = next_word(nibbles, table);
-        if (!word) return vek::unexpected(Error::nibble_stream_ended());
-        out.push_back(static_cast<std::uint8_t>(*word >> 8));
-        out.push_back(static_cast<std::uint8_t>(*word & 0xFF));
+    // Two-nibble codes reach entries 0 to 127 and three-nibble codes 128 to
+    // 1919, so no code leaves the table.
+    std::vector<std::uint8_t> out(2 * std::size_t{n_words});
+    const std::size_t total_nibbles = 2 * stream.size();
+    std::size_t p = 0;
+    for (std::size_t k = 0; k < n_words; ++k) {
+        const std::uint32_t window = nibble_window(stream, p);
+        const unsigned v = window >> 16;
+        if (code_length(v) > total_nibbles - p) return vek::unexpected(Error::nibble_stream_ended());
+        const std::uint16_t word = code_word(window, v, table);
+        out[2 * k] = static_cast<std::uint8_t>(word >> 8);
+        out[2 * k + 1] = static_cast<std::uint8_t>(word & 0xFF);
+        p += code_length(v);
     }
     return out;
 }
