@@ -1,10 +1,11 @@
 #include <cstdint>
+#include <string_view>
 
 #include "convert/convert.h"
 #include "convert/dungeon_detect.h"
-#include "convert/not_yet_available.h"
 #include "dungeon/dungeon.h"
 #include "dungeon/header.h"
+#include "dungeon/json/lossless.h"
 #include "dungeon/json/skproject.h"
 
 namespace vek_convert {
@@ -12,6 +13,7 @@ namespace vek_convert {
 using Kind = ConvertError::Kind;
 using vek_dungeon::ByteOrder;
 using vek_dungeon::Dungeon;
+using vek_dungeon::json::lossless::DungeonDump;
 
 namespace {
 
@@ -41,12 +43,22 @@ Result<ByteOrder> detect_dungeon(Input data) {
     return vek::unexpected(ConvertError::unrecognized_dungeon());
 }
 
-Result<std::string> dungeon_to_json(Input) {
-    return vek::unexpected(not_yet_available(Kind::DungeonFormat, "vek_dungeon_to_json"));
+Result<std::string> dungeon_to_json(Input data) {
+    auto dungeon = parse_detected(data);
+    if (!dungeon) return vek::unexpected(std::move(dungeon).error());
+    auto text = DungeonDump::from_dungeon(*dungeon).to_pretty_json();
+    if (!text) return vek::unexpected(ConvertError(Kind::DungeonDocument, text.error()));
+    return std::move(*text);
 }
 
-Result<Bytes> dungeon_from_json(Input) {
-    return vek::unexpected(not_yet_available(Kind::DungeonDocument, "vek_dungeon_from_json"));
+// The export has already made sure that the input is UTF-8.
+Result<Bytes> dungeon_from_json(Input data) {
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    auto doc = DungeonDump::from_json(text);
+    if (!doc) return vek::unexpected(ConvertError(Kind::JsonText, doc.error()));
+    auto bytes = doc->reconstruct();
+    if (!bytes) return vek::unexpected(ConvertError(Kind::DungeonDocument, bytes.error()));
+    return std::move(*bytes);
 }
 
 Result<std::string> dungeon_skproject_json(Input data) {

@@ -1,0 +1,277 @@
+#include "dungeon/json/lossless.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <utility>
+
+#include "support/base64.h"
+#include "support/internal_failure.h"
+#include "support/json/record.h"
+
+namespace vek_dungeon::json::lossless {
+
+// ---- errors ---------------------------------------------------------------
+
+namespace {
+
+// Code points written as \u{...} inside a quoted tag besides the control
+// characters: invisible format characters, separators and private use, and
+// the common blocks of combining marks, which would otherwise attach to the
+// character before them.
+constexpr std::array<std::pair<char32_t, char32_t>, 24> escaped_ranges = {{
+    {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD},    {0x0600, 0x0605},
+    {0x0610, 0x061A}, {0x061C, 0x061C}, {0x064B, 0x065F}, {0x0670, 0x0670},    {0x06DD, 0x06DD},
+    {0x070F, 0x070F}, {0x180E, 0x180E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},    {0x200B, 0x200F},
+    {0x2028, 0x202E}, {0x2060, 0x206F}, {0x20D0, 0x20FF}, {0xE000, 0xF8FF},    {0xFE00, 0xFE0F},
+    {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0xE0000, 0x10FFFF},
+}};
+
+bool escaped_code_point(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
+    for (const auto& [low, high] : escaped_ranges) {
+        if (c >= low && c <= high) return true;
+    }
+    return false;
+}
+
+// The next code point of valid UTF-8 at `i`, moving `i` past it. The JSON
+// reader only hands out valid UTF-8; a stray byte is taken as itself.
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (lead < 0xC0 || i + len > s.size()) {
+        ++i;
+        return lead;
+    }
+    char32_t c = len == 2 ? (lead & 0x1F) : len == 3 ? (lead & 0x0F) : (lead & 0x07);
+    for (std::size_t k = 1; k < len; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += len;
+    return c;
+}
+
+// The tag as a quoted string literal: backslash escapes for the quote, the
+// backslash, tab, carriage return, line feed and NUL, \u{hex} for other
+// characters that would not show; a single quote stays as it is.
+std::string quoted_literal(std::string_view text) {
+    std::string out = "\"";
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        const char32_t c = next_code_point(text, i);
+        switch (c) {
+        case U'"':
+            out += "\\\"";
+            continue;
+        case U'\\':
+            out += "\\\\";
+            continue;
+        case U'\t':
+            out += "\\t";
+            continue;
+        case U'\r':
+            out += "\\r";
+            continue;
+        case U'\n':
+            out += "\\n";
+            continue;
+        case U'\0':
+            out += "\\0";
+            continue;
+        default:
+            break;
+        }
+        if (escaped_code_point(c)) {
+            out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+        } else {
+            out.append(text.substr(start, i - start));
+        }
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace
+
+JsonError JsonError::base64_decode(const vek::base64::Error& error) {
+    JsonError e(Kind::Base64Decode);
+    e.inner_ = std::make_shared<const vek::base64::Error>(error);
+    return e;
+}
+
+JsonError JsonError::json(const vek::json::Error& error) {
+    JsonError e(Kind::Json);
+    e.inner_ = std::make_shared<const vek::json::Error>(error);
+    return e;
+}
+
+JsonError JsonError::wrong_format_tag(std::string tag) {
+    JsonError e(Kind::WrongFormatTag);
+    e.text_ = std::move(tag);
+    return e;
+}
+
+JsonError JsonError::length_mismatch(std::string_view what, std::size_t expected, std::size_t got) {
+    JsonError e(Kind::LengthMismatch);
+    e.text_ = what;
+    e.a_ = expected;
+    e.b_ = got;
+    return e;
+}
+
+JsonError JsonError::too_large(std::string_view what, std::size_t value, std::size_t limit) {
+    JsonError e(Kind::TooLarge);
+    e.text_ = what;
+    e.a_ = value;
+    e.b_ = limit;
+    return e;
+}
+
+JsonError JsonError::map_body_outside_seed(std::size_t map, std::size_t offset, std::size_t len,
+                                           std::size_t seed_len) {
+    JsonError e(Kind::MapBodyOutsideSeed);
+    e.a_ = map;
+    e.b_ = offset;
+    e.c_ = len;
+    e.d_ = seed_len;
+    return e;
+}
+
+JsonError JsonError::header_mismatch(std::string what, std::size_t value, std::string list,
+                                     std::size_t list_len, std::string_view items) {
+    JsonError e(Kind::HeaderMismatch);
+    e.text_ = std::move(what);
+    e.a_ = value;
+    e.list_ = std::move(list);
+    e.b_ = list_len;
+    e.items_ = items;
+    return e;
+}
+
+std::string JsonError::message() const {
+    switch (kind_) {
+    case Kind::Base64Decode:
+        return "base64 decode: " + inner_->message();
+    case Kind::Json:
+        return "json: " + inner_->message();
+    case Kind::WrongFormatTag:
+        return "wrong format tag: " + quoted_literal(text_);
+    case Kind::LengthMismatch:
+        return fmt::format("{}: expected {}, got {}", text_, a_, b_);
+    case Kind::TooLarge:
+        return fmt::format("{} too large: {} exceeds limit {}", text_, a_, b_);
+    case Kind::MapBodyOutsideSeed:
+        return fmt::format("map {} body (offset {}, len {}) exceeds tile block seed ({})", a_, b_, c_, d_);
+    case Kind::HeaderMismatch:
+        return fmt::format("{} is {} but {} holds {} {}", text_, a_, list_, b_, items_);
+    }
+    vek::fail_internal("unknown JsonError kind");
+}
+
+// ---- the document ---------------------------------------------------------
+
+DungeonDump DungeonDump::from_dungeon(const Dungeon& dungeon) {
+    const std::size_t block_start = dungeon.tile_data_block_start();
+    vek::ensure(block_start <= dungeon.input.size(), "dungeon input shorter than its tile-data block start");
+    DungeonDump doc;
+    doc.format = format_tag;
+    doc.schema_version = current_schema_version;
+    doc.byte_order = dungeon.byte_order;
+    doc.header = dungeon.header;
+    doc.maps = dungeon.maps;
+    doc.columns = dungeon.columns;
+    doc.object_list = dungeon.object_list;
+    doc.text_database = dungeon.text_database;
+    doc.objects = dungeon.objects;
+    doc.map_bodies = dungeon.map_bodies;
+    doc.tile_block_seed = vek::base64::encode(dungeon.input.subspan(block_start));
+    return doc;
+}
+
+vek::json::ReadResult<DungeonDump> DungeonDump::from_json(std::string_view text) {
+    return vek::json::from_text<DungeonDump>(text);
+}
+
+Result<std::string> DungeonDump::to_pretty_json() const { return vek::json::to_text(*this); }
+
+namespace {
+
+// "<what> is <value> but <list> holds <n> <items>" when the two differ.
+Result<void> count_matches(std::string what, std::size_t value, std::string list, std::size_t list_len,
+                           std::string_view items) {
+    if (value == list_len) return {};
+    return vek::unexpected(
+        JsonError::header_mismatch(std::move(what), value, std::move(list), list_len, items));
+}
+
+} // namespace
+
+// The header must describe the lists it is written with; otherwise the file
+// would carry a header that no longer matches its sections. Categories 11 to
+// 13 have no records and keep whatever count they hold.
+Result<void> DungeonDump::check_header_counts() const {
+    if (auto r = count_matches("header n_maps", header.n_maps, "maps", maps.size(), "descriptors"); !r)
+        return r;
+    std::size_t widths = 0;
+    for (const Map& m : maps)
+        widths += m.width();
+    if (auto r = count_matches("the column count of the maps' widths", widths, "columns",
+                               columns.words.size(), "words");
+        !r)
+        return r;
+    if (auto r = count_matches("header obj_list_size", header.obj_list_size, "object_list",
+                               object_list.entries.size(), "entries");
+        !r)
+        return r;
+    if (auto r = count_matches("header text_data_size", header.text_data_size, "text_database",
+                               text_database.words.size(), "words");
+        !r)
+        return r;
+    Result<void> records;
+    ObjectTables::lists(objects, [&](std::string_view name, Category category, const auto& list) {
+        if (!records) return;
+        const auto c = static_cast<std::size_t>(category);
+        records = count_matches(fmt::format("header n_records[{}]", c), header.n_records[c],
+                                fmt::format("objects.{}", name), list.size(), "records");
+    });
+    return records;
+}
+
+Result<std::vector<std::uint8_t>> DungeonDump::reconstruct() const {
+    if (format != format_tag) return vek::unexpected(JsonError::wrong_format_tag(format));
+    if (schema_version != current_schema_version)
+        return vek::unexpected(JsonError::wrong_format_tag(fmt::format("{} v{}", format, schema_version)));
+    if (map_bodies.size() != maps.size())
+        return vek::unexpected(JsonError::length_mismatch("map_bodies", maps.size(), map_bodies.size()));
+    auto seed = vek::base64::decode(tile_block_seed);
+    if (!seed) return vek::unexpected(JsonError::base64_decode(seed.error()));
+    const std::size_t block_start = tile_data_block_start(header, maps);
+    if (block_start > block_start_limit)
+        return vek::unexpected(JsonError::too_large("block_start", block_start, block_start_limit));
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        const std::size_t offset = maps[i].map_offset;
+        const std::size_t len = map_bodies[i].encoded_size();
+        if (!vek::range_fits(offset, len, seed->size()))
+            return vek::unexpected(JsonError::map_body_outside_seed(i, offset, len, seed->size()));
+    }
+    if (auto counts = check_header_counts(); !counts) return vek::unexpected(std::move(counts).error());
+
+    // The writer finds the tile-data block of its input at the block start:
+    // zeros stand in for the sections before it and are never written out.
+    std::vector<std::uint8_t> scratch(block_start + seed->size());
+    std::copy(seed->begin(), seed->end(), scratch.begin() + static_cast<std::ptrdiff_t>(block_start));
+    Dungeon dungeon;
+    dungeon.header = header;
+    dungeon.maps = maps;
+    dungeon.columns = columns;
+    dungeon.object_list = object_list;
+    dungeon.text_database = text_database;
+    dungeon.objects = objects;
+    dungeon.map_bodies = map_bodies;
+    dungeon.input = scratch;
+    dungeon.byte_order = byte_order;
+    return dungeon.to_bytes();
+}
+
+} // namespace vek_dungeon::json::lossless
