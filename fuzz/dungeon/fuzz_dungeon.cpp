@@ -1,6 +1,7 @@
 // Parses the input as a dungeon file in both byte orders. Whatever parses must
 // write back to exactly the input, and the look-ups over the parsed dungeon
-// must answer without faults or endless walks.
+// must answer without faults or endless walks. Writing in the other byte
+// order must give a file that reads back to the same dungeon.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto out = d->to_bytes();
         if (out.size() != size || !std::equal(out.begin(), out.end(), input.begin())) __builtin_trap();
         exercise(*d);
+
+        // Written in the other order, the file reads back in that order to
+        // the same sections and writes out the same bytes again.
+        auto swapped = *d;
+        swapped.byte_order = order == vek_dungeon::ByteOrder::Little ? vek_dungeon::ByteOrder::Big
+                                                                     : vek_dungeon::ByteOrder::Little;
+        const auto other = swapped.to_bytes();
+        auto again = vek_dungeon::Dungeon::parse(other, swapped.byte_order);
+        if (!again || again->objects != d->objects || again->map_bodies != d->map_bodies ||
+            again->header != d->header || again->to_bytes() != other)
+            __builtin_trap();
     }
     return 0;
 }

@@ -111,58 +111,61 @@ std::string eof_in(const std::string& field, const std::string& record) {
 }
 
 TEST(DungeonParse, EveryCheckInOrderWithItsText) {
-    Layout l;
-    const Bytes full = small_dungeon().build(Order::Little, &l);
-    auto cut = [&](std::size_t n) {
-        return Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
-    };
-    auto mapless = small_dungeon();
-    mapless.n_maps = 3;
-    const Bytes three_maps = mapless.build(Order::Little);
-    auto no_body = small_dungeon();
-    no_body.maps[0].place_body = false;
-    auto offset_past = small_dungeon();
-    offset_past.maps[0].map_offset = 5;
-    offset_past.maps[0].place_body = false;
-    offset_past.trailing = Bytes(5, 0x11);
-    auto one_short = small_dungeon();
-    one_short.maps[0].map_offset = 1;
-    one_short.maps[0].place_body = false;
-    one_short.trailing = Bytes(4, 0x22);
+    for (const Order order : {Order::Little, Order::Big}) {
+        Layout l;
+        const Bytes full = small_dungeon().build(order, &l);
+        auto cut = [&](std::size_t n) {
+            return Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+        };
+        auto mapless = small_dungeon();
+        mapless.n_maps = 3;
+        const Bytes three_maps = mapless.build(order);
+        auto no_body = small_dungeon();
+        no_body.maps[0].place_body = false;
+        auto offset_past = small_dungeon();
+        offset_past.maps[0].map_offset = 5;
+        offset_past.maps[0].place_body = false;
+        offset_past.trailing = Bytes(5, 0x11);
+        auto one_short = small_dungeon();
+        one_short.maps[0].map_offset = 1;
+        one_short.maps[0].place_body = false;
+        one_short.trailing = Bytes(4, 0x22);
 
-    struct Case {
-        std::string name;
-        Bytes file;
-        Kind kind;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {"empty", {}, Kind::RecordParse, eof_in("random_seed", "FileHeader")},
-        {"inside the header", cut(5), Kind::RecordParse, eof_in("padding", "FileHeader")},
-        {"short map table", Bytes(three_maps.begin(), three_maps.begin() + 50), Kind::RecordParse,
-         "Dungeon::parse: file too short for 3 map records (need 92 bytes, have 50)"},
-        {"inside the columns", cut(l.columns_start + 3), Kind::ColumnsTruncated,
-         "dungeon.dat truncated: columns array ends at 64 but file is 63 bytes"},
-        {"inside the object list", cut(l.object_list_start + 1), Kind::ObjectListTruncated,
-         "dungeon.dat truncated: object list ends at 68 but file is 65 bytes"},
-        {"inside the texts", cut(l.records_start - 1), Kind::TextTruncated,
-         "dungeon.dat truncated: text data section ends at 74 but file is 73 bytes"},
-        {"inside the records", cut(l.tile_block_start - 1), Kind::RecordsTruncated,
-         "dungeon.dat truncated: per-type records block ends at 94 but file is 93 bytes"},
-        {"no tile-data block", no_body.build(Order::Little), Kind::MapBodyOverflow,
-         "map 0: body needs 4 bytes at map_offset=0 but only 0 remain in the tile-data block"},
-        {"offset at the block's end", offset_past.build(Order::Little), Kind::MapBodyOverflow,
-         "map 0: body needs 4 bytes at map_offset=5 but only 0 remain in the tile-data block"},
-        {"body one byte past the end", one_short.build(Order::Little), Kind::MapBodyOverflow,
-         "map 0: body needs 4 bytes at map_offset=1 but only 3 remain in the tile-data block"},
-    };
-    ASSERT_EQ(l.columns_start, 60u);
-    ASSERT_EQ(l.tile_block_start, 94u);
-    for (const Case& c : cases) {
-        auto d = Dungeon::parse(c.file, ByteOrder::Little);
-        ASSERT_FALSE(d) << c.name;
-        EXPECT_EQ(d.error().kind(), c.kind) << c.name;
-        EXPECT_EQ(d.error().message(), c.message) << c.name;
+        struct Case {
+            std::string name;
+            Bytes file;
+            Kind kind;
+            std::string message;
+        };
+        const std::vector<Case> cases = {
+            {"empty", {}, Kind::RecordParse, eof_in("random_seed", "FileHeader")},
+            {"inside the header", cut(5), Kind::RecordParse, eof_in("padding", "FileHeader")},
+            {"short map table", Bytes(three_maps.begin(), three_maps.begin() + 50), Kind::RecordParse,
+             "Dungeon::parse: file too short for 3 map records (need 92 bytes, have 50)"},
+            {"inside the columns", cut(l.columns_start + 3), Kind::ColumnsTruncated,
+             "dungeon.dat truncated: columns array ends at 64 but file is 63 bytes"},
+            {"inside the object list", cut(l.object_list_start + 1), Kind::ObjectListTruncated,
+             "dungeon.dat truncated: object list ends at 68 but file is 65 bytes"},
+            {"inside the texts", cut(l.records_start - 1), Kind::TextTruncated,
+             "dungeon.dat truncated: text data section ends at 74 but file is 73 bytes"},
+            {"inside the records", cut(l.tile_block_start - 1), Kind::RecordsTruncated,
+             "dungeon.dat truncated: per-type records block ends at 94 but file is 93 bytes"},
+            {"no tile-data block", no_body.build(order), Kind::MapBodyOverflow,
+             "map 0: body needs 4 bytes at map_offset=0 but only 0 remain in the tile-data block"},
+            {"offset at the block's end", offset_past.build(order), Kind::MapBodyOverflow,
+             "map 0: body needs 4 bytes at map_offset=5 but only 0 remain in the tile-data block"},
+            {"body one byte past the end", one_short.build(order), Kind::MapBodyOverflow,
+             "map 0: body needs 4 bytes at map_offset=1 but only 3 remain in the tile-data block"},
+        };
+        ASSERT_EQ(l.columns_start, 60u);
+        ASSERT_EQ(l.tile_block_start, 94u);
+        for (const Case& c : cases) {
+            auto d = Dungeon::parse(c.file, order_of(order));
+            ASSERT_FALSE(d) << c.name;
+            EXPECT_EQ(d.error().kind(), c.kind) << c.name;
+            EXPECT_EQ(d.error().message(), c.message) << c.name;
+            EXPECT_EQ(d.error().cause(), nullptr);
+        }
     }
 }
 
