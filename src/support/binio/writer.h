@@ -19,10 +19,12 @@ public:
     template <std::integral T> void integer(T value, Endian e) {
         using U = std::make_unsigned_t<T>;
         const U v = static_cast<U>(value);
+        std::uint8_t buf[sizeof(T)];
         for (std::size_t i = 0; i < sizeof(T); ++i) {
             const std::size_t shift = e == Endian::Little ? 8 * i : 8 * (sizeof(T) - 1 - i);
-            out_.push_back(static_cast<std::uint8_t>(v >> shift));
+            buf[i] = static_cast<std::uint8_t>(v >> shift);
         }
+        out_.insert(out_.end(), buf, buf + sizeof(T));
     }
     void bytes(std::span<const std::uint8_t> data) { out_.insert(out_.end(), data.begin(), data.end()); }
     std::size_t position() const { return out_.size(); }
