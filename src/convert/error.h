@@ -59,6 +59,24 @@ public:
         ResourceNotFound,
     };
 
+private:
+    // Which variant wraps which component error (declared before the
+    // converting constructor, whose constraint looks them up).
+    static constexpr Kind wrap_kind(const vek_saves::Error*) { return Kind::SaveFormat; }
+    static constexpr Kind wrap_kind(const vek_saves::json::JsonError*) { return Kind::SaveDocument; }
+    static constexpr Kind wrap_kind(const vek_dungeon::Error*) { return Kind::DungeonFormat; }
+    static constexpr Kind wrap_kind(const vek_dungeon::json::lossless::JsonError*) {
+        return Kind::DungeonDocument;
+    }
+    static constexpr Kind wrap_kind(const vek_dungeon::json::skproject::SkprojectDumpError*) {
+        return Kind::SkprojectDump;
+    }
+    static constexpr Kind wrap_kind(const vek::json::Error*) { return Kind::JsonText; }
+    static constexpr Kind wrap_kind(const vek_graphics::Error*) { return Kind::GraphicsFormat; }
+    static constexpr Kind wrap_kind(const vek_music::Error*) { return Kind::MusicFormat; }
+    static constexpr Kind wrap_kind(const vek_ftl::Error*) { return Kind::FtlFormat; }
+
+public:
     // Wraps a component error under one of the nine wrapping kinds.
     template <class E>
     requires std::is_base_of_v<vek::Error, E> ConvertError(Kind kind, const E& inner)
@@ -88,21 +106,6 @@ public:
 private:
     explicit ConvertError(Kind kind, std::string text = {}) : kind_(kind), text_(std::move(text)) {}
     static void require_wrapping(Kind kind);
-
-    // Which variant wraps which component error.
-    static constexpr Kind wrap_kind(const vek_saves::Error*) { return Kind::SaveFormat; }
-    static constexpr Kind wrap_kind(const vek_saves::json::JsonError*) { return Kind::SaveDocument; }
-    static constexpr Kind wrap_kind(const vek_dungeon::Error*) { return Kind::DungeonFormat; }
-    static constexpr Kind wrap_kind(const vek_dungeon::json::lossless::JsonError*) {
-        return Kind::DungeonDocument;
-    }
-    static constexpr Kind wrap_kind(const vek_dungeon::json::skproject::SkprojectDumpError*) {
-        return Kind::SkprojectDump;
-    }
-    static constexpr Kind wrap_kind(const vek::json::Error*) { return Kind::JsonText; }
-    static constexpr Kind wrap_kind(const vek_graphics::Error*) { return Kind::GraphicsFormat; }
-    static constexpr Kind wrap_kind(const vek_music::Error*) { return Kind::MusicFormat; }
-    static constexpr Kind wrap_kind(const vek_ftl::Error*) { return Kind::FtlFormat; }
 
     Kind kind_;
     std::shared_ptr<const vek::Error> inner_;

@@ -4,17 +4,11 @@
 
 namespace vek_convert {
 
-namespace {
-
-ConvertError ftl_error(const vek_ftl::Error& e) { return ConvertError(ConvertError::Kind::FtlFormat, e); }
-
-} // namespace
-
 Result<std::string> ftl_info_json(Input data) {
     auto ftl = vek_ftl::Ftl::parse(data);
-    if (!ftl) return vek::unexpected(ftl_error(ftl.error()));
+    if (!ftl) return vek::unexpected(ftl.error());
     auto bss = ftl->bss();
-    if (!bss) return vek::unexpected(ftl_error(bss.error()));
+    if (!bss) return vek::unexpected(bss.error());
     const bool checksums_ok = ftl->verify_checksums().all_valid();
 
     std::string out;
@@ -36,7 +30,7 @@ Result<std::string> ftl_info_json(Input data) {
 
 Result<bool> ftl_roundtrip_ok(Input data) {
     auto ftl = vek_ftl::Ftl::parse(data);
-    if (!ftl) return vek::unexpected(ftl_error(ftl.error()));
+    if (!ftl) return vek::unexpected(ftl.error());
     return ftl->writes_back_exactly();
 }
 

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "convert/error.h"
+#include "ftl/error.h"
 #include "support/internal_failure.h"
+#include "support/result.h"
 
 namespace {
 
@@ -67,6 +69,14 @@ TEST(ConvertError, WrappingKindsShowTheInnerMessageUnchanged) {
             EXPECT_EQ(e.cause()->message(), "Invalid padding");
         }
     }
+}
+
+TEST(ConvertError, ComponentErrorsConvertImplicitlyIntoTheirVariant) {
+    const ConvertError e = vek_ftl::Error::bad_magic();
+    EXPECT_EQ(e.kind(), Kind::FtlFormat);
+    EXPECT_EQ(e.message(), "bad magic: not an FTL structure");
+    const vek::Result<int, ConvertError> passed_on = vek::unexpected(vek_ftl::Error::bad_magic());
+    EXPECT_EQ(passed_on.error().kind(), Kind::FtlFormat);
 }
 
 TEST(ConvertError, OwnTextKindsCannotWrap) {
