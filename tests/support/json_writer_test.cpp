@@ -49,6 +49,26 @@ void write_tree(vek::json::Writer& w, const ordered_json& v) {
     }
 }
 
+// Deep enough that indentation outgrows the writer's fast path.
+ordered_json deeply_nested(int depth) {
+    ordered_json v = ordered_json::array({1, "x"});
+    for (int i = 0; i < depth; ++i)
+        v = i % 2 ? ordered_json::array({v, i}) : ordered_json{{"k", v}, {"n", i}};
+    return v;
+}
+
+// Longer than the writer's staging buffer, with escapes and multi-byte
+// sequences falling across its internal piece boundaries.
+std::string long_mixed_string() {
+    std::string s;
+    for (int i = 0; s.size() < 70000; ++i) {
+        s += "plain text run ";
+        s += i % 3 ? "\xE2\x82\xAC" : "\\\"";
+        s += i % 7 ? "\n" : "\xF0\x9F\x98\x80\x01";
+    }
+    return s;
+}
+
 std::string every_byte_below_0x80() {
     std::string s;
     for (int c = 0; c < 0x80; ++c)
@@ -73,6 +93,9 @@ TEST(JsonWriter, MatchesNlohmannPrettyDump) {
                                "c": {"d": {"e": [true, false, -5]}}})"),
         ordered_json::parse(R"([[], {}, [[]], [{}], "", {"": ""}])"),
         ordered_json::parse(R"({"key\nwith\u0001controls\"": "v"})"),
+        deeply_nested(90),
+        long_mixed_string(),
+        ordered_json::array({std::string(100000, 'a'), std::string(9000, '\n')}),
     };
     for (const auto& value : cases) {
         std::string out;

@@ -1,6 +1,7 @@
 #include "support/json/writer.h"
 
 #include <array>
+#include <cstring>
 
 #include "support/internal_failure.h"
 #include "support/text/utf8_lossy.h"
@@ -27,52 +28,50 @@ constexpr std::array<char, 256> escape_table = [] {
     return t;
 }();
 
-constexpr std::string_view spaces = "                                                                ";
-
 } // namespace
 
-void Writer::new_line(std::size_t depth) {
-    out_.push_back('\n');
-    std::size_t n = depth * 2;
-    while (n > 0) {
-        const std::size_t k = n < spaces.size() ? n : spaces.size();
-        out_.append(spaces.data(), k);
-        n -= k;
+void Writer::flush() {
+    out_.append(buf_.get(), len_);
+    len_ = 0;
+}
+
+void Writer::put_large(const char* data, std::size_t n) {
+    flush();
+    out_.append(data, n);
+}
+
+void Writer::deep_new_line(bool comma) {
+    if (comma) put(',');
+    put('\n');
+    for (std::size_t left = stack_.size() * 2; left > 0;) {
+        const std::size_t k = left < max_fast_indent ? left : max_fast_indent;
+        put(separator.data() + 2, k);
+        left -= k;
     }
 }
 
-void Writer::before_value() {
-    if (after_key_) {
-        after_key_ = false;
-        return;
-    }
-    if (stack_.empty()) {
-        ensure(!wrote_top_, "json writer: a second value at the top level");
-        wrote_top_ = true;
-        return;
-    }
-    std::uint8_t& top = stack_.back();
-    ensure((top & object_flag) == 0, "json writer: a value inside an object without a key");
-    if (top & nonempty_flag) out_.push_back(',');
-    top |= nonempty_flag;
-    new_line(stack_.size());
+void Writer::top_level_value() {
+    ensure(!wrote_top_, "json writer: a second value at the top level");
+    wrote_top_ = true;
 }
+
+void Writer::value_without_key() { fail_internal("json writer: a value inside an object without a key"); }
 
 void Writer::key(std::string_view name) {
     ensure(!stack_.empty() && (stack_.back() & object_flag) && !after_key_,
            "json writer: a key outside an object or after another key");
     std::uint8_t& top = stack_.back();
-    if (top & nonempty_flag) out_.push_back(',');
+    const bool comma = (top & nonempty_flag) != 0;
     top |= nonempty_flag;
-    new_line(stack_.size());
+    new_line(comma);
     quoted(name);
-    out_.append(": ", 2);
+    put(": ", 2);
     after_key_ = true;
 }
 
 void Writer::open(char bracket, std::uint8_t flags) {
     before_value();
-    out_.push_back(bracket);
+    put(bracket);
     stack_.push_back(flags);
 }
 
@@ -81,69 +80,115 @@ void Writer::close(char bracket, std::uint8_t flags) {
            "json writer: a closing bracket that matches no open container");
     const bool nonempty = (stack_.back() & nonempty_flag) != 0;
     stack_.pop_back();
-    if (nonempty) new_line(stack_.size());
-    out_.push_back(bracket);
+    if (nonempty) new_line(false);
+    put(bracket);
+    if (stack_.empty()) flush();
 }
 
 void Writer::string(std::string_view text) {
     before_value();
     quoted(text);
+    if (stack_.empty()) flush();
 }
 
 void Writer::boolean(bool value) {
     before_value();
     if (value) {
-        out_.append("true", 4);
+        put("true", 4);
     } else {
-        out_.append("false", 5);
+        put("false", 5);
     }
+    if (stack_.empty()) flush();
 }
 
 void Writer::null() {
     before_value();
-    out_.append("null", 4);
+    put("null", 4);
+    if (stack_.empty()) flush();
 }
 
-// Writes `text` as a JSON string. Runs of bytes that need no escape are
-// copied at once. A byte sequence that is not UTF-8 is written as U+FFFD so
-// that the output stays valid JSON.
-void Writer::quoted(std::string_view text) {
+namespace {
+
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// True when one of the eight bytes of `w` is below 0x20, a quote, a
+// backslash or from 0x80 on: the bytes that need more than a copy.
+bool needs_care(std::uint64_t w) {
+    const std::uint64_t control = (w - 0x20 * ones) & ~w & highs;
+    const std::uint64_t q = w ^ (0x22 * ones);
+    const std::uint64_t quote = (q - ones) & ~q & highs;
+    const std::uint64_t b = w ^ (0x5C * ones);
+    const std::uint64_t backslash = (b - ones) & ~b & highs;
+    return ((control | quote | backslash) | (w & highs)) != 0;
+}
+
+// Writes the escape or UTF-8 sequence starting at p[0] to dst; answers the
+// bytes consumed and advances dst. `e` is the byte's escape_table entry.
+std::size_t write_special(const std::uint8_t* p, std::size_t left, char e, char*& dst) {
     static constexpr char hex[] = "0123456789abcdef";
-    out_.push_back('"');
+    if (e == '8') {
+        const std::size_t len = text::utf8_sequence_length({p, left});
+        if (len > 0) {
+            std::memcpy(dst, p, len);
+            dst += len;
+            return len;
+        }
+        // Not UTF-8: U+FFFD keeps the output valid JSON.
+        std::memcpy(dst, "\xEF\xBF\xBD", 3);
+        dst += 3;
+        return text::utf8_maximal_subpart({p, left});
+    }
+    if (e == 'u') {
+        const char esc[6] = {'\\', 'u', '0', '0', hex[p[0] >> 4], hex[p[0] & 0xF]};
+        std::memcpy(dst, esc, 6);
+        dst += 6;
+        return 1;
+    }
+    dst[0] = '\\';
+    dst[1] = e;
+    dst += 2;
+    return 1;
+}
+
+} // namespace
+
+// Writes `text` as a JSON string, in pieces that fit the staging buffer
+// even when every byte is escaped (six bytes out for one in). Runs of bytes
+// that need no care are copied eight at a time.
+void Writer::quoted(std::string_view text) {
+    put('"');
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t n = text.size();
-    std::size_t run = 0;
+    constexpr std::size_t piece = buffer_size / 8;
     std::size_t i = 0;
     while (i < n) {
-        const char e = escape_table[p[i]];
-        if (e == 0) {
-            ++i;
-            continue;
-        }
-        if (e == '8') {
-            const std::size_t len = text::utf8_sequence_length({p + i, n - i});
-            if (len > 0) {
-                i += len;
-                continue;
+        const std::size_t end = n - i > piece ? i + piece : n;
+        char* const start = room(6 * (end - i) + 8);
+        char* dst = start;
+        while (i < end) {
+            if (end - i >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p + i, 8);
+                if (!needs_care(w)) {
+                    std::memcpy(dst, &w, 8);
+                    dst += 8;
+                    i += 8;
+                    continue;
+                }
+            }
+            const char e = escape_table[p[i]];
+            if (e == 0) {
+                *dst++ = static_cast<char>(p[i++]);
+            } else {
+                // A UTF-8 sequence may run past the piece's end; the piece's
+                // room covers it (four bytes out for four in).
+                i += write_special(p + i, n - i, e, dst);
             }
         }
-        out_.append(text.data() + run, i - run);
-        if (e == '8') {
-            out_.append("\xEF\xBF\xBD", 3);
-            i += text::utf8_maximal_subpart({p + i, n - i});
-        } else if (e == 'u') {
-            const char esc[6] = {'\\', 'u', '0', '0', hex[p[i] >> 4], hex[p[i] & 0xF]};
-            out_.append(esc, 6);
-            ++i;
-        } else {
-            const char esc[2] = {'\\', e};
-            out_.append(esc, 2);
-            ++i;
-        }
-        run = i;
+        len_ += static_cast<std::size_t>(dst - start);
     }
-    out_.append(text.data() + run, n - run);
-    out_.push_back('"');
+    put('"');
 }
 
 } // namespace vek::json
