@@ -31,19 +31,19 @@ constexpr std::array<char, 256> escape_table = [] {
 } // namespace
 
 void Writer::flush() {
-    out_.append(buf_.get(), len_);
-    len_ = 0;
+    out_.resize(len_);
+    end_ = len_;
 }
 
-void Writer::put_large(const char* data, std::size_t n) {
-    flush();
-    out_.append(data, n);
+void Writer::grow(std::size_t n) {
+    out_.resize(len_ + (n > grow_step ? n : grow_step));
+    end_ = out_.size();
 }
 
 void Writer::deep_new_line(bool comma) {
     if (comma) put(',');
     put('\n');
-    for (std::size_t left = stack_.size() * 2; left > 0;) {
+    for (std::size_t left = depth_ * 2; left > 0;) {
         const std::size_t k = left < max_fast_indent ? left : max_fast_indent;
         put(separator.data() + 2, k);
         left -= k;
@@ -57,38 +57,34 @@ void Writer::top_level_value() {
 
 void Writer::value_without_key() { fail_internal("json writer: a value inside an object without a key"); }
 
-void Writer::key(std::string_view name) {
-    ensure(!stack_.empty() && (stack_.back() & object_flag) && !after_key_,
-           "json writer: a key outside an object or after another key");
-    std::uint8_t& top = stack_.back();
-    const bool comma = (top & nonempty_flag) != 0;
-    top |= nonempty_flag;
-    new_line(comma);
-    quoted(name);
-    put(": ", 2);
-    after_key_ = true;
-}
+void Writer::key_misuse() { fail_internal("json writer: a key outside an object or after another key"); }
 
 void Writer::open(char bracket, std::uint8_t flags) {
     before_value();
     put(bracket);
-    stack_.push_back(flags);
+    if (depth_ > 0) outer_.push_back(top_);
+    top_ = flags;
+    ++depth_;
 }
 
 void Writer::close(char bracket, std::uint8_t flags) {
-    ensure(!stack_.empty() && (stack_.back() & object_flag) == flags && !after_key_,
+    ensure(depth_ > 0 && (top_ & object_flag) == flags && !after_key_,
            "json writer: a closing bracket that matches no open container");
-    const bool nonempty = (stack_.back() & nonempty_flag) != 0;
-    stack_.pop_back();
+    const bool nonempty = (top_ & nonempty_flag) != 0;
+    --depth_;
+    if (depth_ > 0) {
+        top_ = outer_.back();
+        outer_.pop_back();
+    }
     if (nonempty) new_line(false);
     put(bracket);
-    if (stack_.empty()) flush();
+    if (depth_ == 0) flush();
 }
 
 void Writer::string(std::string_view text) {
     before_value();
     quoted(text);
-    if (stack_.empty()) flush();
+    if (depth_ == 0) flush();
 }
 
 void Writer::boolean(bool value) {
@@ -98,13 +94,13 @@ void Writer::boolean(bool value) {
     } else {
         put("false", 5);
     }
-    if (stack_.empty()) flush();
+    if (depth_ == 0) flush();
 }
 
 void Writer::null() {
     before_value();
     put("null", 4);
-    if (stack_.empty()) flush();
+    if (depth_ == 0) flush();
 }
 
 namespace {
@@ -153,14 +149,14 @@ std::size_t write_special(const std::uint8_t* p, std::size_t left, char e, char*
 
 } // namespace
 
-// Writes `text` as a JSON string, in pieces that fit the staging buffer
-// even when every byte is escaped (six bytes out for one in). Runs of bytes
+// Writes `text` as a JSON string, in pieces whose room is reserved at once
+// for the worst case (six bytes out for one in). Runs of bytes
 // that need no care are copied eight at a time.
-void Writer::quoted(std::string_view text) {
+void Writer::quoted_long(std::string_view text) {
     put('"');
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t n = text.size();
-    constexpr std::size_t piece = buffer_size / 8;
+    constexpr std::size_t piece = 2048;
     std::size_t i = 0;
     while (i < n) {
         const std::size_t end = n - i > piece ? i + piece : n;

@@ -4,8 +4,8 @@
 // their UTF-8 as it is, with '"' and '\' escaped and control characters
 // written as \b \f \n \r \t or \u00xx.
 //
-// Text is staged in the writer and reaches the output when the top-level
-// value is complete (or the writer is destroyed).
+// The output buffer holds exactly the text once the top-level value is
+// complete (or the writer is destroyed); before that it may hold more.
 //
 // Calls must form one well-nested document (a key before every value inside
 // an object, no key inside an array); a misuse is a broken invariant of the
@@ -17,7 +17,6 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,7 +26,7 @@ namespace vek::json {
 
 class Writer {
 public:
-    explicit Writer(std::string& out) : out_(out), buf_(new char[buffer_size]) {}
+    explicit Writer(std::string& out) : out_(out), len_(out.size()), end_(out.size()) {}
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     ~Writer() { flush(); }
@@ -38,27 +37,35 @@ public:
     void end_array() { close(']', 0); }
 
     // The next member's key; its value follows with the next value call.
-    void key(std::string_view name);
+    void key(std::string_view name) {
+        if (depth_ == 0 || (top_ & object_flag) == 0 || after_key_) key_misuse();
+        const bool comma = (top_ & nonempty_flag) != 0;
+        top_ |= nonempty_flag;
+        new_line(comma);
+        quoted(name);
+        put(": ", 2);
+        after_key_ = true;
+    }
 
     void string(std::string_view text);
     template <std::integral T>
     requires(!std::same_as<T, bool>) void number(T value) {
         before_value();
         char* at = room(24);
-        len_ = static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - buf_.get());
-        if (stack_.empty()) flush();
+        len_ += static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - at);
+        if (depth_ == 0) flush();
     }
     void boolean(bool value);
     void null();
 
-    // True once one whole value has been written at the top level; the text
-    // is in the output buffer from then on.
-    bool complete() const { return stack_.empty() && wrote_top_; }
+    // True once one whole value has been written at the top level.
+    bool complete() const { return depth_ == 0 && wrote_top_; }
 
 private:
     static constexpr std::uint8_t object_flag = 1;
     static constexpr std::uint8_t nonempty_flag = 2;
-    static constexpr std::size_t buffer_size = 1 << 14;
+    // The output grows by at least this much at a time.
+    static constexpr std::size_t grow_step = 1 << 16;
     // The deepest indentation written from the separator table in one go.
     static constexpr std::size_t max_fast_indent = 128;
     // ",\n" and spaces, long enough for a 32-byte copy from index 1.
@@ -77,14 +84,13 @@ private:
             after_key_ = false;
             return;
         }
-        if (stack_.empty()) {
+        if (depth_ == 0) {
             top_level_value();
             return;
         }
-        std::uint8_t& top = stack_.back();
-        if (top & object_flag) value_without_key();
-        const bool comma = (top & nonempty_flag) != 0;
-        top |= nonempty_flag;
+        if (top_ & object_flag) value_without_key();
+        const bool comma = (top_ & nonempty_flag) != 0;
+        top_ |= nonempty_flag;
         new_line(comma);
     }
     void top_level_value();
@@ -94,7 +100,7 @@ private:
     // container's first entry. Lines up to 32 bytes are copied as one fixed
     // 32-byte block into the buffer's slack.
     void new_line(bool comma) {
-        const std::size_t indent = stack_.size() * 2;
+        const std::size_t indent = depth_ * 2;
         if (indent > max_fast_indent) {
             deep_new_line(comma);
             return;
@@ -113,32 +119,71 @@ private:
 
     void open(char bracket, std::uint8_t flags);
     void close(char bracket, std::uint8_t flags);
-    void quoted(std::string_view text);
+    [[noreturn]] static void key_misuse();
 
-    // A place for `n` more bytes in the staging buffer.
-    char* room(std::size_t n) {
-        if (buffer_size - len_ < n) flush();
-        return buf_.get() + len_;
-    }
-    void put(const char* data, std::size_t n) {
-        if (n > buffer_size / 2) {
-            put_large(data, n);
-            return;
+    // Writes `text` as a JSON string; short text that needs no escapes (keys,
+    // mostly) is copied at once.
+    void quoted(std::string_view text) {
+        const std::size_t n = text.size();
+        if (n <= 32) {
+            bool plain = true;
+            for (const char c : text)
+                plain &= c >= 0x20 && c != '"' && c != '\\' && static_cast<signed char>(c) >= 0;
+            if (plain) {
+                char* dst = room(n + 2);
+                dst[0] = '"';
+                copy_short(dst + 1, text.data(), n);
+                dst[n + 1] = '"';
+                len_ += n + 2;
+                return;
+            }
         }
+        quoted_long(text);
+    }
+    void quoted_long(std::string_view text);
+
+    // Copies n <= 32 bytes with fixed-size moves (two overlapping ones)
+    // instead of a call to memcpy.
+    static void copy_short(char* dst, const char* src, std::size_t n) {
+        if (n >= 16) {
+            std::memcpy(dst, src, 16);
+            std::memcpy(dst + n - 16, src + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(dst, src, 8);
+            std::memcpy(dst + n - 8, src + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(dst, src, 4);
+            std::memcpy(dst + n - 4, src + n - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] = src[i];
+        }
+    }
+
+    // A place for `n` more bytes at the end of the text written so far.
+    char* room(std::size_t n) {
+        if (end_ - len_ < n) grow(n);
+        return out_.data() + len_;
+    }
+    void grow(std::size_t n);
+    void put(const char* data, std::size_t n) {
         std::memcpy(room(n), data, n);
         len_ += n;
     }
-    void put_large(const char* data, std::size_t n);
     void put(char c) { *room(1) = c, ++len_; }
-    // Moves the staged text to the output.
+    // Cuts the output to the text written so far.
     void flush();
 
+    // The output is grown ahead of the text in steps (the bytes beyond len_
+    // are not text yet) and cut to the text when the document is complete.
     std::string& out_;
-    // Text is staged here and moved to out_ when full and when the document ends.
-    std::unique_ptr<char[]> buf_;
-    std::size_t len_ = 0;
-    // One entry per open container: object_flag, nonempty_flag.
-    std::vector<std::uint8_t> stack_;
+    std::size_t len_;
+    std::size_t end_;
+    // The open containers: how many, the flags (object_flag, nonempty_flag)
+    // of the innermost one, and those of the ones around it.
+    std::size_t depth_ = 0;
+    std::uint8_t top_ = 0;
+    std::vector<std::uint8_t> outer_;
     bool after_key_ = false;
     bool wrote_top_ = false;
 };
