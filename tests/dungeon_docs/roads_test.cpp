@@ -132,3 +132,60 @@ TEST(DungeonRoads, SkprojectRoad) {
 }
 
 } // namespace
+
+namespace {
+
+// Detection and parse failures are the same on both roads that read a file.
+TEST(DungeonRoads, FileReadingFailuresOnBothRoads) {
+    using Road = vek_convert::Result<std::string> (*)(vek_convert::Input);
+    fx::DungeonBuilder truncated;
+    truncated.add(fx::make_map(4, 1));
+    truncated.map_data_size = 0;
+    auto cut = truncated.build(fx::Order::Little);
+    cut.resize(44 + 16 + 6); // the column table needs 8 bytes
+    struct Case {
+        std::vector<std::uint8_t> input;
+        vek_convert::ConvertError::Kind kind;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{}, vek_convert::ConvertError::Kind::UnrecognizedDungeon, unrecognized},
+        {std::vector<std::uint8_t>(43, 0), vek_convert::ConvertError::Kind::UnrecognizedDungeon,
+         unrecognized},
+        {cut, vek_convert::ConvertError::Kind::DungeonFormat,
+         "dungeon.dat truncated: columns array ends at 68 but file is 66 bytes"},
+    };
+    for (const Road road : {Road{vek_convert::dungeon_to_json}, Road{vek_convert::dungeon_skproject_json}}) {
+        for (const auto& c : cases) {
+            auto got = road(c.input);
+            ASSERT_FALSE(got);
+            EXPECT_EQ(got.error().kind(), c.kind);
+            EXPECT_EQ(got.error().message(), c.message);
+        }
+    }
+}
+
+TEST(DungeonRoads, FromJsonSortsReaderAndDocumentErrors) {
+    const auto file = fx::sample_dungeon(1).build(fx::Order::Little);
+    auto text = vek_convert::dungeon_to_json(file);
+    ASSERT_TRUE(text);
+    auto bytes = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+
+    auto back = vek_convert::dungeon_from_json(bytes(*text + "\r\n\t "));
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(*back, file);
+
+    auto trailing = vek_convert::dungeon_from_json(bytes(*text + "\n}"));
+    ASSERT_FALSE(trailing);
+    EXPECT_EQ(trailing.error().kind(), vek_convert::ConvertError::Kind::JsonText);
+    EXPECT_NE(trailing.error().message().find("trailing characters"), std::string::npos);
+
+    std::string wrong = *text;
+    wrong.replace(wrong.find("vek-dungeon"), 11, "vek-Dungeon");
+    auto tag = vek_convert::dungeon_from_json(bytes(wrong));
+    ASSERT_FALSE(tag);
+    EXPECT_EQ(tag.error().kind(), vek_convert::ConvertError::Kind::DungeonDocument);
+    EXPECT_EQ(tag.error().message(), "wrong format tag: \"vek-Dungeon\"");
+}
+
+} // namespace
