@@ -123,6 +123,27 @@ TEST(JsonWriter, AppendsToExistingTextAndWritesAllIntegerWidths) {
         "prefix:[\n  255,\n  -128,\n  65535,\n  -32768,\n  4294967295,\n  -1,\n  18446744073709551615\n]");
 }
 
+TEST(JsonWriter, OutputHoldsExactlyTheTextOnceTheDocumentEnds) {
+    std::string out;
+    {
+        vek::json::Writer w(out);
+        w.begin_array();
+        w.string("x");
+        w.end_array();
+        EXPECT_EQ(out, "[\n  \"x\"\n]");
+        // Moving the finished text away leaves nothing for the writer to do.
+        const std::string taken = std::move(out);
+        out.clear();
+    }
+    EXPECT_EQ(out, "");
+    {
+        vek::json::Writer w(out);
+        w.begin_object();
+        w.key("k");
+    }
+    EXPECT_EQ(out, "{\n  \"k\": ");
+}
+
 TEST(JsonWriter, ReplacesIllFormedUtf8ByReplacementCharacter) {
     struct Case {
         std::string in;

@@ -29,7 +29,11 @@ public:
     explicit Writer(std::string& out) : out_(out), len_(out.size()), end_(out.size()) {}
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
-    ~Writer() { flush(); }
+    // Cuts the slack of an unfinished document. A finished one is exact
+    // already, and the string may have been moved away since.
+    ~Writer() {
+        if (end_ != len_ && out_.size() == end_) out_.resize(len_);
+    }
 
     void begin_object() { open('{', object_flag); }
     void end_object() { close('}', object_flag); }
