@@ -161,7 +161,7 @@ void BM_ReaderTyped(benchmark::State& state) {
         if (!doc) state.SkipWithError("the document did not read");
         benchmark::DoNotOptimize(doc);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ReaderTyped)->Unit(benchmark::kMillisecond);
 
@@ -171,7 +171,7 @@ void BM_NlohmannParse(benchmark::State& state) {
         auto tree = nlohmann::json::parse(text);
         benchmark::DoNotOptimize(tree);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond);
 
@@ -182,7 +182,7 @@ void BM_ReaderSkip(benchmark::State& state) {
         auto ok = vek::json::check_document(text);
         if (!ok) state.SkipWithError("the document did not check");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ReaderSkip)->Unit(benchmark::kMillisecond);
 
