@@ -45,17 +45,24 @@ public:
         if (depth_ == 0 || (top_ & object_flag) == 0 || after_key_) key_misuse();
         const bool comma = (top_ & nonempty_flag) != 0;
         top_ |= nonempty_flag;
-        new_line(comma);
-        quoted(name);
-        put(": ", 2);
+        const std::size_t n = name.size();
+        char* dst = new_line(comma, n + 4);
+        if (is_short_plain(name)) {
+            dst[0] = '"';
+            copy_short(dst + 1, name.data(), n);
+            std::memcpy(dst + n + 1, "\": ", 3);
+            len_ += n + 4;
+        } else {
+            quoted_long(name);
+            put(": ", 2);
+        }
         after_key_ = true;
     }
 
     void string(std::string_view text);
     template <std::integral T>
     requires(!std::same_as<T, bool>) void number(T value) {
-        before_value();
-        char* at = room(24);
+        char* at = before_value(24);
         len_ += static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - at);
         if (depth_ == 0) flush();
     }
@@ -82,42 +89,39 @@ private:
         return t;
     }();
 
-    // The separator and indentation before a value; the hot path is inline.
-    void before_value() {
+    // Writes the separator and indentation before a value and answers a
+    // place for `extra` more bytes; the hot path is inline.
+    char* before_value(std::size_t extra = 0) {
         if (after_key_) {
             after_key_ = false;
-            return;
+            return room(extra);
         }
         if (depth_ == 0) {
             top_level_value();
-            return;
+            return room(extra);
         }
         if (top_ & object_flag) value_without_key();
         const bool comma = (top_ & nonempty_flag) != 0;
         top_ |= nonempty_flag;
-        new_line(comma);
+        return new_line(comma, extra);
     }
     void top_level_value();
     [[noreturn]] static void value_without_key();
 
     // Starts a new line at the current depth, after a comma unless it is the
-    // container's first entry. Lines up to 32 bytes are copied as one fixed
-    // 32-byte block into the buffer's slack.
-    void new_line(bool comma) {
-        const std::size_t indent = depth_ * 2;
-        if (indent > max_fast_indent) {
-            deep_new_line(comma);
-            return;
-        }
+    // container's first entry, and answers a place for `extra` more bytes.
+    // Lines up to 32 bytes are copied as one fixed 32-byte block.
+    char* new_line(bool comma, std::size_t extra = 0) {
         const std::size_t skip = comma ? 0 : 1;
-        const std::size_t n = 2 + indent - skip;
-        const char* src = separator.data() + skip;
+        const std::size_t n = 2 + depth_ * 2 - skip;
         if (n > 32) {
-            put(src, n);
-            return;
+            deep_new_line(comma);
+            return room(extra);
         }
-        std::memcpy(room(32), src, 32);
+        char* dst = room(32 + extra);
+        std::memcpy(dst, separator.data() + skip, 32);
         len_ += n;
+        return dst + n;
     }
     void deep_new_line(bool comma);
 
@@ -125,24 +129,27 @@ private:
     void close(char bracket, std::uint8_t flags);
     [[noreturn]] static void key_misuse();
 
-    // Writes `text` as a JSON string; short text that needs no escapes (keys,
-    // mostly) is copied at once.
+    static bool is_short_plain(std::string_view text) {
+        if (text.size() > 32) return false;
+        bool plain = true;
+        for (const char c : text)
+            plain &= c >= 0x20 && c != '"' && c != '\\' && static_cast<signed char>(c) >= 0;
+        return plain;
+    }
+
+    // Writes `text` as a JSON string; short text that needs no escapes is
+    // copied at once.
     void quoted(std::string_view text) {
-        const std::size_t n = text.size();
-        if (n <= 32) {
-            bool plain = true;
-            for (const char c : text)
-                plain &= c >= 0x20 && c != '"' && c != '\\' && static_cast<signed char>(c) >= 0;
-            if (plain) {
-                char* dst = room(n + 2);
-                dst[0] = '"';
-                copy_short(dst + 1, text.data(), n);
-                dst[n + 1] = '"';
-                len_ += n + 2;
-                return;
-            }
+        if (!is_short_plain(text)) {
+            quoted_long(text);
+            return;
         }
-        quoted_long(text);
+        const std::size_t n = text.size();
+        char* dst = room(n + 2);
+        dst[0] = '"';
+        copy_short(dst + 1, text.data(), n);
+        dst[n + 1] = '"';
+        len_ += n + 2;
     }
     void quoted_long(std::string_view text);
 
