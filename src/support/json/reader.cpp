@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "support/internal_failure.h"
 #include "support/text/utf8_lossy.h"
 
 namespace vek::json {
@@ -186,6 +187,12 @@ ReadResult<void> Reader::open(char bracket) {
     return {};
 }
 
+// Closing a container that was never opened is a caller's broken invariant.
+void Reader::leave_container() {
+    ensure(depth_ > 0, "json reader: a closing bracket read outside any container");
+    --depth_;
+}
+
 ReadResult<void> Reader::begin_object() { return open('{'); }
 ReadResult<void> Reader::begin_array() { return open('['); }
 
@@ -197,7 +204,7 @@ ReadResult<std::optional<std::string_view>> Reader::next_key() {
     char c = text_[pos_];
     if (c == '}') {
         ++pos_;
-        --depth_;
+        leave_container();
         return std::optional<std::string_view>();
     }
     if (!first) {
@@ -225,7 +232,7 @@ ReadResult<bool> Reader::next_item() {
     char c = text_[pos_];
     if (c == ']') {
         ++pos_;
-        --depth_;
+        leave_container();
         return false;
     }
     if (!first) {
@@ -250,7 +257,7 @@ ReadResult<void> Reader::close(char bracket, const char* eof_text) {
     const char c = text_[pos_];
     if (c == bracket) {
         ++pos_;
-        --depth_;
+        leave_container();
         return {};
     }
     if (c == ',') {

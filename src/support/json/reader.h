@@ -100,6 +100,7 @@ private:
     ReadResult<char> start_value();
     ReadResult<void> open(char bracket);
     ReadResult<void> close(char bracket, const char* eof_text);
+    void leave_container();
     ReadResult<std::string_view> string_body();
     ReadResult<void> escape();
     ReadResult<std::uint16_t> hex_escape();
