@@ -6,6 +6,8 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -17,11 +19,20 @@ namespace {
 
 // Both sides grow a multi-megabyte output string. Keeping such blocks in the
 // heap instead of fresh mappings takes page faults out of every iteration,
-// so that the runs measure the writers and not the allocator's mood (which
+// so that the runs measure the writers and not the allocator's state (which
 // otherwise depends on which benchmark ran first).
 const bool allocator_settled = [] {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // Touch and free a block larger than any document, so that whichever
+    // benchmark runs first finds the heap already mapped.
+    constexpr std::size_t warm = 64 << 20;
+    void* block = std::malloc(warm);
+    if (block != nullptr) {
+        std::memset(block, 1, warm);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+    }
     return true;
 }();
 

@@ -60,8 +60,8 @@ void Writer::value_without_key() { fail_internal("json writer: a value inside an
 void Writer::key_misuse() { fail_internal("json writer: a key outside an object or after another key"); }
 
 void Writer::open(char bracket, std::uint8_t flags) {
-    before_value();
-    put(bracket);
+    *before_value(1) = bracket;
+    ++len_;
     if (depth_ > 0) outer_.push_back(top_);
     top_ = flags;
     ++depth_;
@@ -76,14 +76,23 @@ void Writer::close(char bracket, std::uint8_t flags) {
         top_ = outer_.back();
         outer_.pop_back();
     }
-    if (nonempty) new_line(false);
-    put(bracket);
+    *(nonempty ? new_line(false, 1) : room(1)) = bracket;
+    ++len_;
     if (depth_ == 0) flush();
 }
 
 void Writer::string(std::string_view text) {
-    before_value();
-    quoted(text);
+    const std::size_t n = text.size();
+    if (is_short_plain(text)) {
+        char* dst = before_value(n + 2);
+        dst[0] = '"';
+        copy_short(dst + 1, text.data(), n);
+        dst[n + 1] = '"';
+        len_ += n + 2;
+    } else {
+        before_value();
+        quoted_long(text);
+    }
     if (depth_ == 0) flush();
 }
 
