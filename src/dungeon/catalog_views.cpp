@@ -47,4 +47,13 @@ std::uint8_t scope(const Teleporter& teleporter) {
     return static_cast<std::uint8_t>((teleporter.attributes >> 13) & 3);
 }
 
+const ActuatorTypeInfo* Actuator::type_info(bool on_wall) const {
+    return vek_dungeon::type_info(*this, on_wall);
+}
+std::optional<ActuatorParam> Actuator::decoded_param(bool on_wall) const {
+    return vek_dungeon::decoded_param(*this, on_wall);
+}
+std::optional<std::string_view> Creature::type_name() const { return vek_dungeon::type_name(*this); }
+std::uint8_t Teleporter::scope() const { return vek_dungeon::scope(*this); }
+
 } // namespace vek_dungeon

@@ -111,6 +111,7 @@ TEST(Catalog, CreatureNames) {
         vek_dungeon::Creature creature;
         creature.creature_type = code;
         creature.hp = 0xFFFF;
+        EXPECT_EQ(creature.type_name(), name) << int{code};
         EXPECT_EQ(vek_dungeon::type_name(creature), name) << int{code};
     }
     // 76 names over codes 0-87, twelve codes without a name.
@@ -152,14 +153,16 @@ TEST(Catalog, DecodedParameter) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "code " << int{c.code} << " v " << c.v << " on_wall " << c.on_wall);
+        EXPECT_EQ(actuator_with(c.code, c.v).decoded_param(c.on_wall), c.expected);
         EXPECT_EQ(vek_dungeon::decoded_param(actuator_with(c.code, c.v), c.on_wall), c.expected);
     }
 }
 
 TEST(Catalog, ActuatorTypeInfoViewUsesTheLowSevenBits) {
     const auto a = actuator_with(3, 511);
+    EXPECT_EQ(a.type_info(true), vek_dungeon::actuator_type_info(3, true));
     EXPECT_EQ(vek_dungeon::type_info(a, true), vek_dungeon::actuator_type_info(3, true));
-    EXPECT_EQ(vek_dungeon::type_info(a, false), vek_dungeon::actuator_type_info(3, false));
+    EXPECT_EQ(a.type_info(false), vek_dungeon::actuator_type_info(3, false));
 }
 
 TEST(Catalog, TeleporterScope) {
@@ -168,6 +171,7 @@ TEST(Catalog, TeleporterScope) {
     for (const auto& [attributes, expected] : cases) {
         vek_dungeon::Teleporter t;
         t.attributes = attributes;
+        EXPECT_EQ(t.scope(), expected) << attributes;
         EXPECT_EQ(vek_dungeon::scope(t), expected) << attributes;
     }
 }

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "dungeon/catalog.h"
 
 namespace vek_dungeon {
 
@@ -24,6 +27,10 @@ struct Actuator {
         visit("behaviour", self.behaviour);
         visit("target", self.target);
     }
+
+    // The catalog's view of the type code (bits 0-6) on a wall or a floor.
+    const ActuatorTypeInfo* type_info(bool on_wall) const;
+    std::optional<ActuatorParam> decoded_param(bool on_wall) const;
 
     bool operator==(const Actuator&) const = default;
 };

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vek_dungeon {
@@ -34,6 +35,9 @@ struct Creature {
         visit("trigger_loc", self.trigger_loc);
         visit("dir_flags", self.dir_flags);
     }
+
+    // The catalog's name of creature_type.
+    std::optional<std::string_view> type_name() const;
 
     bool operator==(const Creature&) const = default;
 };

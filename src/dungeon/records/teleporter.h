@@ -23,6 +23,9 @@ struct Teleporter {
         visit("dest_map_word", self.dest_map_word);
     }
 
+    // Bits 13-14 of attributes, 0 to 3.
+    std::uint8_t scope() const;
+
     bool operator==(const Teleporter&) const = default;
 };
 
