@@ -174,6 +174,15 @@ TEST(RecordForms, CoreWordListsAreBareArrays) {
     EXPECT_EQ(list->entries, (std::vector<std::uint16_t>{1, 2}));
     vek::json::Reader bad("[65536]");
     EXPECT_FALSE(vek_dungeon::json::read_json<vek_dungeon::TextDatabase>(bad));
+
+    vek::json::Reader tile("255"), big_tile("256"), id("65534");
+    EXPECT_EQ(vek_dungeon::json::read_json<vek_dungeon::Tile>(tile).value(), vek_dungeon::Tile{255});
+    EXPECT_FALSE(vek_dungeon::json::read_json<vek_dungeon::Tile>(big_tile));
+    EXPECT_EQ(vek_dungeon::json::read_json<vek_dungeon::Oid>(id).value(), vek_dungeon::Oid{0xFFFE});
+    std::string oid_text;
+    vek::json::Writer ow(oid_text);
+    vek_dungeon::json::write_json(ow, vek_dungeon::Oid{0xFFFF});
+    EXPECT_EQ(oid_text, "65535");
 }
 
 } // namespace
