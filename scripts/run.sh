@@ -5,3 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build/examples/vekconv version
+build/examples/vekconv dungeon-to-json examples/data/sample_dungeon.dat
+echo
