@@ -7,10 +7,13 @@ for leads 0x81-0x9F and 0xE0-0xFC and trails 0x40-0x7E and 0x80-0xFC. Each entry
 is the code point the system's CP932 converter gives the pair, or 0 where it
 gives none. The user-defined area (leads 0xF0-0xF9) maps to U+E000 onward.
 
-Run from the repository root: python3 tools/gen_sjis_table.py
+Run: python3 tools/gen_sjis_table.py [--check]
+With --check nothing is written; the exit status says whether the committed
+file is what the generator writes.
 """
 
 import pathlib
+import sys
 
 LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD))
 TRAILS = list(range(0x40, 0x7F)) + list(range(0x80, 0xFD))
@@ -51,7 +54,13 @@ def main() -> None:
     for i in range(0, len(table), 12):
         lines.append("    " + ", ".join(f"0x{v:04X}" for v in table[i : i + 12]) + ",")
     lines += ["};", "// clang-format on", "", "} // namespace vek::text::detail", ""]
-    OUT.write_text("\n".join(lines))
+    text = "\n".join(lines)
+    if "--check" in sys.argv[1:]:
+        if OUT.read_text() != text:
+            print(f"{OUT} is not what {pathlib.Path(__file__).name} writes; run it again")
+            sys.exit(1)
+        return
+    OUT.write_text(text)
     print(f"wrote {OUT} ({sum(1 for v in table if v)} mapped pairs)")
 
 
