@@ -31,13 +31,27 @@ constexpr std::array<char, 256> escape_table = [] {
 } // namespace
 
 void Writer::flush() {
-    out_.resize(len_);
-    end_ = len_;
+    std::size_t total = len_;
+    for (const Chunk& c : filled_)
+        total += c.used;
+    if (total == 0) return;
+    out_.reserve(out_.size() + total);
+    for (const Chunk& c : filled_)
+        out_.append(c.data.get(), c.used);
+    out_.append(cur_, len_);
+    filled_.clear();
+    len_ = 0;
 }
 
-void Writer::grow(std::size_t n) {
-    out_.resize(len_ + (n > grow_step ? n : grow_step));
-    end_ = out_.size();
+void Writer::next_chunk(std::size_t n) {
+    std::size_t size = cap_ == 0 ? first_chunk : cap_ * 2;
+    if (size > largest_chunk) size = largest_chunk;
+    if (size < n) size = n;
+    if (len_ > 0) filled_.push_back({std::move(current_), len_});
+    current_ = std::make_unique_for_overwrite<char[]>(size);
+    cur_ = current_.get();
+    len_ = 0;
+    cap_ = size;
 }
 
 void Writer::deep_new_line(bool comma) {

@@ -4,8 +4,8 @@
 // their UTF-8 as it is, with '"' and '\' escaped and control characters
 // written as \b \f \n \r \t or \u00xx.
 //
-// The output buffer holds exactly the text once the top-level value is
-// complete (or the writer is destroyed); before that it may hold more.
+// The text reaches the output when the top-level value is complete (or the
+// writer is destroyed).
 //
 // Calls must form one well-nested document (a key before every value inside
 // an object, no key inside an array); a misuse is a broken invariant of the
@@ -17,6 +17,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,14 +27,12 @@ namespace vek::json {
 
 class Writer {
 public:
-    explicit Writer(std::string& out) : out_(out), len_(out.size()), end_(out.size()) {}
+    explicit Writer(std::string& out) : out_(out) {}
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
-    // Cuts the slack of an unfinished document. A finished one is exact
-    // already, and the string may have been moved away since.
-    ~Writer() {
-        if (end_ != len_ && out_.size() == end_) out_.resize(len_);
-    }
+    // Hands over the text of an unfinished document; a finished one is in
+    // the output already.
+    ~Writer() { flush(); }
 
     void begin_object() { open('{', object_flag); }
     void end_object() { close('}', object_flag); }
@@ -75,8 +74,9 @@ public:
 private:
     static constexpr std::uint8_t object_flag = 1;
     static constexpr std::uint8_t nonempty_flag = 2;
-    // The output grows by at least this much at a time.
-    static constexpr std::size_t grow_step = 1 << 16;
+    // The first chunk's size; each further one doubles, up to the largest.
+    static constexpr std::size_t first_chunk = 1 << 12;
+    static constexpr std::size_t largest_chunk = 1 << 20;
     // The deepest indentation written from the separator table in one go.
     static constexpr std::size_t max_fast_indent = 128;
     // ",\n" and spaces, long enough for a 32-byte copy from index 1.
@@ -173,23 +173,32 @@ private:
 
     // A place for `n` more bytes at the end of the text written so far.
     char* room(std::size_t n) {
-        if (end_ - len_ < n) grow(n);
-        return out_.data() + len_;
+        if (cap_ - len_ < n) next_chunk(n);
+        return cur_ + len_;
     }
-    void grow(std::size_t n);
+    void next_chunk(std::size_t n);
     void put(const char* data, std::size_t n) {
         std::memcpy(room(n), data, n);
         len_ += n;
     }
     void put(char c) { *room(1) = c, ++len_; }
-    // Cuts the output to the text written so far.
+    // Appends the text written so far to the output, reserving its length
+    // once so that the output grows without copies.
     void flush();
 
-    // The output is grown ahead of the text in steps (the bytes beyond len_
-    // are not text yet) and cut to the text when the document is complete.
     std::string& out_;
-    std::size_t len_;
-    std::size_t end_;
+    // Text is written into chunks of the writer's own and handed to out_
+    // when the document is complete: filled chunks, then the current one
+    // (cur_, len_ bytes used of cap_).
+    struct Chunk {
+        std::unique_ptr<char[]> data;
+        std::size_t used;
+    };
+    std::vector<Chunk> filled_;
+    std::unique_ptr<char[]> current_;
+    char* cur_ = nullptr;
+    std::size_t len_ = 0;
+    std::size_t cap_ = 0;
     // The open containers: how many, the flags (object_flag, nonempty_flag)
     // of the innermost one, and those of the ones around it.
     std::size_t depth_ = 0;
