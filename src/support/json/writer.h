@@ -31,8 +31,14 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     // Hands over the text of an unfinished document; a finished one is in
-    // the output already.
-    ~Writer() { flush(); }
+    // the output already. An abandoned document is not worth failing a
+    // destructor for, so running out of memory here drops its text.
+    ~Writer() {
+        try {
+            flush();
+        } catch (...) {
+        }
+    }
 
     void begin_object() { open('{', object_flag); }
     void end_object() { close('}', object_flag); }
