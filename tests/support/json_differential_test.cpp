@@ -3,6 +3,7 @@
 // deleted, inserted or replaced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -30,8 +31,9 @@ public:
         std::string open, close;
         for (int i = 0; i < depth; ++i) {
             open += i % 2 ? "{\"k\":" : "[";
-            close.insert(0, i % 2 ? "}" : "]");
+            close += i % 2 ? '}' : ']';
         }
+        std::reverse(close.begin(), close.end());
         std::string leaf;
         value(leaf, 0);
         return open + leaf + close;
