@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "support/internal_failure.h"
 #include "support/json/writer.h"
@@ -121,6 +123,56 @@ TEST(JsonWriter, AppendsToExistingTextAndWritesAllIntegerWidths) {
     EXPECT_EQ(
         out,
         "prefix:[\n  255,\n  -128,\n  65535,\n  -32768,\n  4294967295,\n  -1,\n  18446744073709551615\n]");
+}
+
+// Integers at the edges of each digit count, alone and as whole arrays
+// (written in one loop) at depths on both sides of the fast indentation.
+TEST(JsonWriter, IntegersMatchNlohmannAtEveryDigitCount) {
+    std::vector<std::int64_t> values = {std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max()};
+    for (std::int64_t p = 1;; p *= 10) {
+        for (const std::int64_t v : {p - 1, p, p + 1})
+            values.insert(values.end(), {v, -v});
+        if (p == 1'000'000'000'000'000'000) break;
+    }
+    for (const std::int64_t v : values) {
+        std::string out;
+        vek::json::Writer(out).number(v);
+        EXPECT_EQ(out, ordered_json(v).dump(2));
+    }
+    const std::vector<std::uint64_t> unsigned_values = {0,
+                                                        9,
+                                                        10,
+                                                        999,
+                                                        1000,
+                                                        65535,
+                                                        999999,
+                                                        1000000,
+                                                        999999999,
+                                                        1000000000,
+                                                        std::numeric_limits<std::uint64_t>::max()};
+    for (const int depth : {0, 1, 14, 15, 16, 40}) {
+        ordered_json expected = unsigned_values;
+        for (int i = 0; i < depth; ++i)
+            expected = ordered_json::array({expected});
+        std::string out;
+        vek::json::Writer w(out);
+        for (int i = 0; i < depth; ++i)
+            w.begin_array();
+        w.numbers(std::span<const std::uint64_t>(unsigned_values));
+        for (int i = 0; i < depth; ++i)
+            w.end_array();
+        EXPECT_EQ(out, expected.dump(2)) << depth;
+    }
+    std::string out;
+    vek::json::Writer w(out);
+    w.begin_object();
+    w.key("empty");
+    w.numbers(std::span<const std::int16_t>());
+    w.key("one");
+    w.numbers(std::span<const std::int8_t>(std::vector<std::int8_t>{-128}));
+    w.end_object();
+    EXPECT_EQ(out, "{\n  \"empty\": [],\n  \"one\": [\n    -128\n  ]\n}");
 }
 
 TEST(JsonWriter, OutputHoldsExactlyTheTextOnceTheDocumentEnds) {

@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <fmt/format.h>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -101,6 +102,16 @@ template <class T> struct is_array : std::false_type {};
 template <class T, std::size_t N> struct is_array<std::array<T, N>> : std::true_type {};
 
 template <class> inline constexpr bool always_false = false;
+
+// A vector or fixed-size array of integers (not of bool): written in one loop.
+template <class T> constexpr bool is_integer_list() {
+    if constexpr (is_vector<T>::value || is_array<T>::value) {
+        using V = typename T::value_type;
+        return std::integral<V> && !std::same_as<V, bool>;
+    } else {
+        return false;
+    }
+}
 
 template <class T> constexpr bool omits_empty() {
     if constexpr (requires { T::json_omit_empty; }) {
@@ -367,6 +378,8 @@ template <class T> void write_value(Writer& w, const T& value) {
         }
     } else if constexpr (NamedEnum<T>) {
         w.string(detail::enum_name(value));
+    } else if constexpr (detail::is_integer_list<T>()) {
+        w.numbers(std::span<const typename T::value_type>(value.data(), value.size()));
     } else if constexpr (detail::is_vector<T>::value || detail::is_array<T>::value) {
         w.begin_array();
         for (const auto& item : value)

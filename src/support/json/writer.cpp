@@ -1,6 +1,7 @@
 #include "support/json/writer.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "support/internal_failure.h"
@@ -128,20 +129,6 @@ void Writer::null() {
 
 namespace {
 
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-constexpr std::uint64_t highs = 0x8080808080808080ULL;
-
-// True when one of the eight bytes of `w` is below 0x20, a quote, a
-// backslash or from 0x80 on: the bytes that need more than a copy.
-bool needs_care(std::uint64_t w) {
-    const std::uint64_t control = (w - 0x20 * ones) & ~w & highs;
-    const std::uint64_t q = w ^ (0x22 * ones);
-    const std::uint64_t quote = (q - ones) & ~q & highs;
-    const std::uint64_t b = w ^ (0x5C * ones);
-    const std::uint64_t backslash = (b - ones) & ~b & highs;
-    return ((control | quote | backslash) | (w & highs)) != 0;
-}
-
 // Writes the escape or UTF-8 sequence starting at p[0] to dst; answers the
 // bytes consumed and advances dst. `e` is the byte's escape_table entry.
 std::size_t write_special(const std::uint8_t* p, std::size_t left, char e, char*& dst) {
@@ -187,14 +174,21 @@ void Writer::quoted_long(std::string_view text) {
         char* dst = start;
         while (i < end) {
             if (end - i >= 8) {
-                std::uint64_t w;
-                std::memcpy(&w, p + i, 8);
-                if (!needs_care(w)) {
-                    std::memcpy(dst, &w, 8);
-                    dst += 8;
-                    i += 8;
-                    continue;
+                const std::uint64_t w = load8(text.data() + i);
+                const std::uint64_t marks = care_marks(w);
+                // The bytes before the first marked one are copied as they
+                // are (on a little-endian machine the lowest mark is the
+                // first byte in memory).
+                std::size_t plain = 8;
+                if (marks != 0) {
+                    plain = std::endian::native == std::endian::little
+                                ? static_cast<std::size_t>(std::countr_zero(marks)) / 8
+                                : 0;
                 }
+                std::memcpy(dst, &w, 8);
+                dst += plain;
+                i += plain;
+                if (plain == 8) continue;
             }
             const char e = escape_table[p[i]];
             if (e == 0) {

@@ -13,11 +13,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -67,9 +69,32 @@ public:
     void string(std::string_view text);
     template <std::integral T>
     requires(!std::same_as<T, bool>) void number(T value) {
-        char* at = before_value(24);
-        len_ += static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - at);
+        char* at = before_value(max_number_room);
+        len_ += static_cast<std::size_t>(write_integer(at, value) - at);
         if (depth_ == 0) flush();
+    }
+    // An array of integers, one per line: the same text as begin_array(),
+    // number() for each value and end_array(), written in one tight loop.
+    template <std::integral T>
+    requires(!std::same_as<T, bool>) void numbers(std::span<const T> values) {
+        begin_array();
+        const std::size_t n = 2 + depth_ * 2;
+        if (n > 32) {
+            for (const T v : values)
+                number(v);
+        } else if (!values.empty()) {
+            // The first item's line has no comma before it.
+            std::size_t skip = 1;
+            for (const T v : values) {
+                char* dst = room(32 + max_number_room);
+                std::memcpy(dst, separator.data() + skip, 32);
+                dst += n - skip;
+                len_ = static_cast<std::size_t>(write_integer(dst, v) - cur_);
+                skip = 0;
+            }
+            top_ |= nonempty_flag;
+        }
+        end_array();
     }
     void boolean(bool value);
     void null();
@@ -78,6 +103,55 @@ public:
     bool complete() const { return depth_ == 0 && wrote_top_; }
 
 private:
+    // The most bytes an integer's text may take, with the spare byte that
+    // the three-digit copies below write past their digits.
+    static constexpr std::size_t max_number_room = 24;
+    // For each value below 1000: its three digits, zero-padded, then the
+    // count of digits without leading zeros; four spare bytes at the end
+    // let every entry be read as one 4-byte block.
+    static constexpr std::array<char, 4 * 1000 + 4> digit_table = [] {
+        std::array<char, 4 * 1000 + 4> t{};
+        for (int v = 0; v < 1000; ++v) {
+            const auto at = static_cast<std::size_t>(4 * v);
+            t[at] = static_cast<char>('0' + v / 100);
+            t[at + 1] = static_cast<char>('0' + v / 10 % 10);
+            t[at + 2] = static_cast<char>('0' + v % 10);
+            t[at + 3] = static_cast<char>(v >= 100 ? 3 : v >= 10 ? 2 : 1);
+        }
+        return t;
+    }();
+    // Writes v < 1000 without leading zeros (and one spare byte at most
+    // three places on); answers the end of the digits.
+    static char* below_thousand(char* dst, std::uint64_t v) {
+        const std::size_t at = 4 * static_cast<std::size_t>(v);
+        const auto len = static_cast<std::size_t>(digit_table[at + 3]);
+        std::memcpy(dst, digit_table.data() + at + 3 - len, 4);
+        return dst + len;
+    }
+    // Writes v < 1000 as exactly three digits (and one spare byte).
+    static char* three_digits(char* dst, std::uint64_t v) {
+        std::memcpy(dst, digit_table.data() + 4 * static_cast<std::size_t>(v), 4);
+        return dst + 3;
+    }
+    static char* write_unsigned(char* dst, std::uint64_t v) {
+        if (v < 1000) return below_thousand(dst, v);
+        if (v < 1000000) return three_digits(below_thousand(dst, v / 1000), v % 1000);
+        if (v < 1000000000)
+            return three_digits(three_digits(below_thousand(dst, v / 1000000), v / 1000 % 1000), v % 1000);
+        return std::to_chars(dst, dst + max_number_room, v).ptr;
+    }
+    // Writes an integer's decimal text into max_number_room bytes at dst.
+    template <std::integral T> static char* write_integer(char* dst, T value) {
+        if constexpr (std::is_signed_v<T>) {
+            if (value < 0) {
+                *dst = '-';
+                // The magnitude in unsigned arithmetic, so the minimum does not overflow.
+                return write_unsigned(dst + 1, std::uint64_t{0} - static_cast<std::uint64_t>(value));
+            }
+        }
+        return write_unsigned(dst, static_cast<std::uint64_t>(value));
+    }
+
     static constexpr std::uint8_t object_flag = 1;
     static constexpr std::uint8_t nonempty_flag = 2;
     // The first chunk's size; each further one doubles, up to the largest.
@@ -135,11 +209,49 @@ private:
     void close(char bracket, std::uint8_t flags);
     [[noreturn]] static void key_misuse();
 
+    // For eight bytes read as one word: the high bit set in the byte of each
+    // byte below 0x20, quote, backslash or from 0x80 on (the bytes that need
+    // more than a copy). Bytes above the first such byte may be marked too,
+    // but the lowest mark is always exact.
+    static std::uint64_t care_marks(std::uint64_t w) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        const std::uint64_t control = (w - 0x20 * ones) & ~w & highs;
+        const std::uint64_t q = w ^ (0x22 * ones);
+        const std::uint64_t quote = (q - ones) & ~q & highs;
+        const std::uint64_t b = w ^ (0x5C * ones);
+        const std::uint64_t backslash = (b - ones) & ~b & highs;
+        return control | quote | backslash | (w & highs);
+    }
+    static std::uint64_t load8(const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    // True for text of at most 32 bytes that needs no escapes, checked a
+    // word at a time (overlapping words cover the ends).
     static bool is_short_plain(std::string_view text) {
-        if (text.size() > 32) return false;
+        const std::size_t n = text.size();
+        const char* p = text.data();
+        if (n > 32) return false;
+        if (n >= 8) {
+            std::uint64_t marks = care_marks(load8(p + n - 8));
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                marks |= care_marks(load8(p + i));
+            return marks == 0;
+        }
+        if (n >= 4) {
+            std::uint32_t lo;
+            std::uint32_t hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, p + n - 4, 4);
+            return care_marks(std::uint64_t{hi} << 32 | lo) == 0;
+        }
         bool plain = true;
-        for (const char c : text)
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = p[i];
             plain &= c >= 0x20 && c != '"' && c != '\\' && static_cast<signed char>(c) >= 0;
+        }
         return plain;
     }
 
