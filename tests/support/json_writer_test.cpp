@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/internal_failure.h"
@@ -173,6 +174,24 @@ TEST(JsonWriter, IntegersMatchNlohmannAtEveryDigitCount) {
     w.numbers(std::span<const std::int8_t>(std::vector<std::int8_t>{-128}));
     w.end_object();
     EXPECT_EQ(out, "{\n  \"empty\": [],\n  \"one\": [\n    -128\n  ]\n}");
+}
+
+// Strings and keys of every short length with one byte that needs care at
+// every place: the word-at-a-time checks must see it wherever it falls.
+TEST(JsonWriter, FindsTheByteThatNeedsCareAnywhereInShortText) {
+    for (const std::string_view special : {"\"", "\\", "\n", "\x01", "\x1F", "\x7F", "\xC3\xA9"}) {
+        for (std::size_t len = 1; len <= 40; ++len) {
+            for (std::size_t at = 0; at + special.size() <= len; ++at) {
+                std::string text(len, 'a');
+                text.replace(at, special.size(), special);
+                const ordered_json value = ordered_json::object({{text, text}});
+                std::string out;
+                vek::json::Writer w(out);
+                write_tree(w, value);
+                EXPECT_EQ(out, value.dump(2)) << len << " " << at;
+            }
+        }
+    }
 }
 
 TEST(JsonWriter, OutputHoldsExactlyTheTextOnceTheDocumentEnds) {
