@@ -131,36 +131,60 @@ TEST(DungeonRoads, SkprojectRoad) {
     EXPECT_EQ(err.error().message(), "dangling tile object at map 0 (0, 0): column entry is FREE or END");
 }
 
-} // namespace
-
-namespace {
-
-// Detection and parse failures are the same on both roads that read a file.
+// Detection and every check of the file reader, through both roads that read
+// a file, in either byte order. The header claims only 50 bytes (no tile-data
+// block, two text words, one object id), so each cut below still passes
+// detection and reaches the reader.
 TEST(DungeonRoads, FileReadingFailuresOnBothRoads) {
     using Road = vek_convert::Result<std::string> (*)(vek_convert::Input);
-    fx::DungeonBuilder truncated;
-    truncated.add(fx::make_map(4, 1));
-    truncated.map_data_size = 0;
-    auto cut = truncated.build(fx::Order::Little);
-    cut.resize(44 + 16 + 6); // the column table needs 8 bytes
-    struct Case {
-        std::vector<std::uint8_t> input;
-        vek_convert::ConvertError::Kind kind;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {{}, vek_convert::ConvertError::Kind::UnrecognizedDungeon, unrecognized},
-        {std::vector<std::uint8_t>(43, 0), vek_convert::ConvertError::Kind::UnrecognizedDungeon,
-         unrecognized},
-        {cut, vek_convert::ConvertError::Kind::DungeonFormat,
-         "dungeon.dat truncated: columns array ends at 68 but file is 66 bytes"},
-    };
-    for (const Road road : {Road{vek_convert::dungeon_to_json}, Road{vek_convert::dungeon_skproject_json}}) {
-        for (const auto& c : cases) {
-            auto got = road(c.input);
-            ASSERT_FALSE(got);
-            EXPECT_EQ(got.error().kind(), c.kind);
-            EXPECT_EQ(got.error().message(), c.message);
+    using Kind = vek_convert::ConvertError::Kind;
+    fx::DungeonBuilder b;
+    b.add(fx::make_map(4, 1));
+    b.map_data_size = 0;
+    b.object_list = std::vector<std::uint16_t>{0xFFFE};
+    b.text_words = {0x7FFF, 0x7FFF};
+    b.add(fx::door(0xFFFE, 0));
+    fx::DungeonBuilder three_maps;
+    three_maps.n_maps = 3;
+    for (const auto order : {fx::Order::Little, fx::Order::Big}) {
+        fx::Layout l;
+        const auto full = b.build(order, &l);
+        ASSERT_EQ(l.columns_start, 60u);
+        ASSERT_EQ(l.tile_block_start, 78u);
+        ASSERT_EQ(full.size(), 82u);
+        auto cut = [&full](std::size_t n) {
+            return std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+        };
+        struct Case {
+            std::vector<std::uint8_t> input;
+            Kind kind;
+            std::string message;
+        };
+        const std::vector<Case> cases = {
+            {{}, Kind::UnrecognizedDungeon, unrecognized},
+            {cut(43), Kind::UnrecognizedDungeon, unrecognized},
+            {three_maps.build(order), Kind::DungeonFormat,
+             "Dungeon::parse: file too short for 3 map records (need 92 bytes, have 44)"},
+            {cut(66), Kind::DungeonFormat,
+             "dungeon.dat truncated: columns array ends at 68 but file is 66 bytes"},
+            {cut(69), Kind::DungeonFormat,
+             "dungeon.dat truncated: object list ends at 70 but file is 69 bytes"},
+            {cut(73), Kind::DungeonFormat,
+             "dungeon.dat truncated: text data section ends at 74 but file is 73 bytes"},
+            {cut(77), Kind::DungeonFormat,
+             "dungeon.dat truncated: per-type records block ends at 78 but file is 77 bytes"},
+            {cut(81), Kind::DungeonFormat,
+             "map 0: body needs 4 bytes at map_offset=0 but only 3 remain in the tile-data block"},
+        };
+        for (const Road road :
+             {Road{vek_convert::dungeon_to_json}, Road{vek_convert::dungeon_skproject_json}}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.message);
+                auto got = road(c.input);
+                ASSERT_FALSE(got);
+                EXPECT_EQ(got.error().kind(), c.kind);
+                EXPECT_EQ(got.error().message(), c.message);
+            }
         }
     }
 }
