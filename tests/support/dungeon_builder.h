@@ -153,8 +153,9 @@ struct DungeonBuilder {
 // meaning, and trailing bytes (an odd count for odd seeds).
 DungeonBuilder sample_dungeon(std::uint32_t seed);
 
-// A dungeon of `n_maps` maps of 32 x 32 tiles and `n_records` records spread
-// over the categories, for benchmarks.
+// A dungeon of `n_maps` maps of 16 x 16 tiles and `n_records` records spread
+// over the categories, for benchmarks. The maps are 16 x 16 because map
+// offsets are 16-bit: 128 bodies of 32 x 32 tiles would not fit in 64 KiB.
 DungeonBuilder large_dungeon(std::size_t n_maps, std::size_t n_records);
 
 } // namespace vek_fixtures
