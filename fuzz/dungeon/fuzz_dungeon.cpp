@@ -11,20 +11,29 @@
 
 namespace {
 
+// Walks the tile at (x, y) of map m, taking at most `budget` steps in all:
+// each walk ends on its own, but looping chains from many tiles would
+// otherwise make one input cost tiles times records.
+void walk_tile(const vek_dungeon::Dungeon& d, std::size_t m, unsigned x, unsigned y, std::size_t& budget) {
+    auto walk = d.iter_objects_on_tile(m, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+    while (budget > 0 && walk.next())
+        --budget;
+}
+
 void exercise(const vek_dungeon::Dungeon& d) {
     (void)d.header.is_plausible();
     (void)d.columns.is_plausible();
     (void)d.map_info();
-    for (std::size_t m = 0; m <= d.map_bodies.size(); ++m) {
-        for (unsigned x = 0; x <= 32; ++x) {
-            for (unsigned y = 0; y <= 32; ++y) {
-                auto walk =
-                    d.iter_objects_on_tile(m, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
-                while (walk.next()) {
-                }
-            }
+    // Every tile of every map, one row and one column beyond each map, and
+    // one map beyond the last.
+    std::size_t budget = 1 << 16;
+    for (std::size_t m = 0; m < d.maps.size(); ++m) {
+        for (unsigned x = 0; x <= d.maps[m].width(); ++x) {
+            for (unsigned y = 0; y <= d.maps[m].height(); ++y)
+                walk_tile(d, m, x, y, budget);
         }
     }
+    walk_tile(d, d.maps.size(), 0, 0, budget);
     for (std::uint16_t start = 0; start < 4; ++start)
         (void)d.text_database.text_at(start, start % 2 == 1);
 }
