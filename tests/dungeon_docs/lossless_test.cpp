@@ -331,6 +331,14 @@ TEST_F(EditedDocument, ReconstructErrors) {
         "tag with a combining mark", [](auto& d) { d["format"] = "e\xCC\x81 \xC3\xA9"; },
         "wrong format tag: \"e\\u{301} \xC3\xA9\"");
     edit(
+        "tag with spaces other than the plain one",
+        [](auto& d) {
+            d["format"] = "a\xC2\xA0"
+                          "b\xE3\x80\x80"
+                          "c d";
+        },
+        "wrong format tag: \"a\\u{a0}b\\u{3000}c d\"");
+    edit(
         "tag before version",
         [](auto& d) {
             d["format"] = "";
