@@ -2,98 +2,14 @@
 
 #include <fmt/format.h>
 
-#include <array>
-#include <utility>
-
 #include "support/base64.h"
 #include "support/internal_failure.h"
 #include "support/json/record.h"
+#include "support/text/quote.h"
 
 namespace vek_dungeon::json::lossless {
 
 // ---- errors ---------------------------------------------------------------
-
-namespace {
-
-// Code points written as \u{...} inside a quoted tag besides the control
-// characters: invisible format characters, separators (every space but the
-// plain one) and private use, and the common blocks of combining marks, which
-// would otherwise attach to the character before them.
-constexpr std::array<std::pair<char32_t, char32_t>, 27> escaped_ranges = {{
-    {0x00A0, 0x00A0}, {0x00AD, 0x00AD},    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD},
-    {0x0600, 0x0605}, {0x0610, 0x061A},    {0x061C, 0x061C}, {0x064B, 0x065F}, {0x0670, 0x0670},
-    {0x06DD, 0x06DD}, {0x070F, 0x070F},    {0x1680, 0x1680}, {0x180E, 0x180E}, {0x1AB0, 0x1AFF},
-    {0x1DC0, 0x1DFF}, {0x2000, 0x200F},    {0x2028, 0x202F}, {0x205F, 0x206F}, {0x20D0, 0x20FF},
-    {0x3000, 0x3000}, {0xE000, 0xF8FF},    {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
-    {0xFFF9, 0xFFFB}, {0xE0000, 0x10FFFF},
-}};
-
-bool escaped_code_point(char32_t c) {
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
-    for (const auto& [low, high] : escaped_ranges) {
-        if (c >= low && c <= high) return true;
-    }
-    return false;
-}
-
-// The next code point of valid UTF-8 at `i`, moving `i` past it. The JSON
-// reader only hands out valid UTF-8; a stray byte is taken as itself.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (lead < 0xC0 || i + len > s.size()) {
-        ++i;
-        return lead;
-    }
-    char32_t c = len == 2 ? (lead & 0x1F) : len == 3 ? (lead & 0x0F) : (lead & 0x07);
-    for (std::size_t k = 1; k < len; ++k)
-        c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += len;
-    return c;
-}
-
-// The tag as a quoted string literal: backslash escapes for the quote, the
-// backslash, tab, carriage return, line feed and NUL, \u{hex} for other
-// characters that would not show; a single quote stays as it is.
-std::string quoted_literal(std::string_view text) {
-    std::string out = "\"";
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t start = i;
-        const char32_t c = next_code_point(text, i);
-        switch (c) {
-        case U'"':
-            out += "\\\"";
-            continue;
-        case U'\\':
-            out += "\\\\";
-            continue;
-        case U'\t':
-            out += "\\t";
-            continue;
-        case U'\r':
-            out += "\\r";
-            continue;
-        case U'\n':
-            out += "\\n";
-            continue;
-        case U'\0':
-            out += "\\0";
-            continue;
-        default:
-            break;
-        }
-        if (escaped_code_point(c)) {
-            out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-        } else {
-            out.append(text.substr(start, i - start));
-        }
-    }
-    out += '"';
-    return out;
-}
-
-} // namespace
 
 JsonError JsonError::base64_decode(const vek::base64::Error& error) {
     JsonError e(Kind::Base64Decode);
@@ -107,9 +23,9 @@ JsonError JsonError::json(const vek::json::Error& error) {
     return e;
 }
 
-JsonError JsonError::wrong_format_tag(std::string tag) {
+JsonError JsonError::wrong_format_tag(std::string_view tag) {
     JsonError e(Kind::WrongFormatTag);
-    e.text_ = std::move(tag);
+    e.text_ = vek::text::quote_input(tag);
     return e;
 }
 
@@ -157,7 +73,7 @@ std::string JsonError::message() const {
     case Kind::Json:
         return "json: " + inner_->message();
     case Kind::WrongFormatTag:
-        return "wrong format tag: " + quoted_literal(text_);
+        return "wrong format tag: " + text_;
     case Kind::LengthMismatch:
         return fmt::format("{}: expected {}, got {}", text_, a_, b_);
     case Kind::TooLarge:

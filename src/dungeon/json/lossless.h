@@ -46,7 +46,7 @@ public:
     static JsonError base64_decode(const vek::base64::Error& error);
     static JsonError json(const vek::json::Error& error);
     // `tag` is shown as a quoted, escaped string literal.
-    static JsonError wrong_format_tag(std::string tag);
+    static JsonError wrong_format_tag(std::string_view tag);
     static JsonError length_mismatch(std::string_view what, std::size_t expected, std::size_t got);
     static JsonError too_large(std::string_view what, std::size_t value, std::size_t limit);
     static JsonError map_body_outside_seed(std::size_t map, std::size_t offset, std::size_t len,
