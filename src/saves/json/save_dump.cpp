@@ -1,6 +1,7 @@
 #include "saves/json/save_dump.h"
 
 #include "saves/gameplay.h"
+#include "saves/json/rebuild_checks.h"
 #include "support/json/record.h"
 
 namespace vek_saves::json {
@@ -94,6 +95,15 @@ Result<std::vector<std::uint8_t>> SaveDump::reconstruct_self_contained() const {
     save->big_endian = is_big_endian(variant);
     auto sections = gameplay.to_wire(save->big_endian);
     if (!sections) return vek::unexpected(std::move(sections).error());
+
+    // What the conversions above accept but the written file would not read
+    // back as; checked after them, so that their errors come first.
+    const bool beta = save_header->is_beta();
+    if (auto r = check_header_variant(*save_header, variant); !r)
+        return vek::unexpected(std::move(r).error());
+    if (auto r = check_sections(*save); !r) return vek::unexpected(std::move(r).error());
+    if (auto r = check_stored_bits(*sections, beta); !r) return vek::unexpected(std::move(r).error());
+    if (auto r = check_head_counts(*sections, *save, beta); !r) return vek::unexpected(std::move(r).error());
 
     auto bytes = save->to_bytes_from_gameplay(std::move(*sections));
     if (!bytes) return vek::unexpected(JsonError::suppression(std::move(bytes).error()));
