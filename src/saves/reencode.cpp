@@ -34,13 +34,11 @@ SaveFileFull::to_bytes_from_fields(const std::optional<vek_dungeon::DungeonMapIn
             return vek::unexpected(std::move(r).error());
     }
 
-    std::vector<std::uint8_t> stream = std::move(bits).finish();
+    const std::vector<std::uint8_t> stream = std::move(bits).finish();
     vek::ensure(!stream.empty(), "a re-encoded bit stream holds at least the game-state block");
-    SaveFile out = save;
-    out.flush_byte = stream.back();
-    stream.pop_back();
-    out.bitstream = std::move(stream);
-    return out.to_bytes(out.big_endian);
+    // Its last byte is the new flush byte, the bytes before it the new bit stream.
+    return save.to_bytes_with_stream(save.big_endian, std::span(stream).first(stream.size() - 1),
+                                     stream.back());
 }
 
 std::vector<std::uint8_t> SaveFileFull::to_bytes() const { return save.to_bytes(save.big_endian); }

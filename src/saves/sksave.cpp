@@ -98,13 +98,19 @@ Result<SaveFile> SaveFile::parse(std::span<const std::uint8_t> bytes, bool big_e
 }
 
 std::vector<std::uint8_t> SaveFile::to_bytes(bool big_endian_out) const {
+    return to_bytes_with_stream(big_endian_out, bitstream, flush_byte);
+}
+
+std::vector<std::uint8_t> SaveFile::to_bytes_with_stream(bool big_endian_out,
+                                                         std::span<const std::uint8_t> stream,
+                                                         std::uint8_t flush) const {
     vek_dungeon::FileHeader dh = dungeon_header;
     dh.n_maps = static_cast<std::uint8_t>(map_table.size() / vek_dungeon::Map::size);
     dh.map_data_size = static_cast<std::uint16_t>(map_data.size());
     dh.text_data_size = static_cast<std::uint16_t>(text_data.size() / 2);
     dh.obj_list_size = static_cast<std::uint16_t>(obj_list.size() / 2);
     std::size_t total = headers_size + map_table.size() + obj_link_arrays.size() + obj_list.size() +
-                        text_data.size() + map_data.size() + bitstream.size() + 1;
+                        text_data.size() + map_data.size() + stream.size() + 1;
     for (std::size_t c = 0; c < dh.n_records.size(); ++c) {
         const auto& array = raw_record_arrays.arrays[c];
         total += array.size();
@@ -114,7 +120,7 @@ std::vector<std::uint8_t> SaveFile::to_bytes(bool big_endian_out) const {
     std::vector<std::uint8_t> out = header.to_bytes(big_endian_out);
     out.reserve(total);
     const auto dungeon_bytes = dh.to_bytes(byte_order_from_big_endian(big_endian_out));
-    auto append = [&out](const std::vector<std::uint8_t>& section) {
+    auto append = [&out](std::span<const std::uint8_t> section) {
         out.insert(out.end(), section.begin(), section.end());
     };
     append(dungeon_bytes);
@@ -125,8 +131,8 @@ std::vector<std::uint8_t> SaveFile::to_bytes(bool big_endian_out) const {
     for (const auto& array : raw_record_arrays.arrays)
         append(array);
     append(map_data);
-    append(bitstream);
-    out.push_back(flush_byte);
+    append(stream);
+    out.push_back(flush);
     return out;
 }
 

@@ -55,6 +55,9 @@ struct SaveFile {
     // section sizes and record counts (but those of categories 11 to 13)
     // derived from the section lengths, then every section verbatim.
     std::vector<std::uint8_t> to_bytes(bool big_endian) const;
+    // The same with `stream` and `flush` in place of the stored bit stream and flush byte.
+    std::vector<std::uint8_t> to_bytes_with_stream(bool big_endian, std::span<const std::uint8_t> stream,
+                                                   std::uint8_t flush) const;
 
     // Writes the save with `gameplay` encoded into the head of the stored
     // bit stream and the rest of that stream copied behind it.
