@@ -73,7 +73,7 @@ std::optional<std::uint16_t> SuppressionDecoder::read_nbits(unsigned n) {
     for (unsigned i = 0; i < n; ++i) {
         const auto bit = read_1bit();
         if (!bit) return std::nullopt;
-        value = static_cast<std::uint16_t>((value << 1) | (*bit ? 1u : 0u));
+        value = static_cast<std::uint16_t>((unsigned{value} << 1) | (*bit ? 1u : 0u));
     }
     return value;
 }
@@ -125,7 +125,7 @@ SuppressionDecoder::decode_record(std::span<const std::uint8_t> mask, std::size_
 // ---- writer -----------------------------------------------------------------
 
 void SuppressionEncoder::write_1bit(bool bit) {
-    writer_.cur = static_cast<std::uint8_t>((writer_.cur << 1) | (bit ? 1u : 0u));
+    writer_.cur = static_cast<std::uint8_t>((unsigned{writer_.cur} << 1) | (bit ? 1u : 0u));
     if (++writer_.nbits == 8) {
         writer_.bytes.push_back(writer_.cur);
         writer_.cur = 0;

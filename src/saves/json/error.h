@@ -94,7 +94,6 @@ private:
     // The numbers of the message, in its order.
     std::uint64_t a_ = 0;
     std::uint64_t b_ = 0;
-    std::uint64_t c_ = 0;
     std::optional<SaveVariant> variant_;
     std::optional<SaveVariant> detected_;
 };
