@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <span>
+#include <utility>
+
+#include "dungeon/detect.h"
 #include "support/base64.h"
 #include "support/internal_failure.h"
 #include "support/json/record.h"
@@ -66,6 +71,29 @@ JsonError JsonError::header_mismatch(std::string what, std::size_t value, std::s
     return e;
 }
 
+JsonError JsonError::body_mismatch(std::string text) {
+    JsonError e(Kind::BodyMismatch);
+    e.text_ = std::move(text);
+    return e;
+}
+
+JsonError JsonError::body_overwritten(std::size_t later, std::size_t later_offset, std::size_t later_len,
+                                      std::size_t earlier, std::size_t earlier_offset,
+                                      std::size_t earlier_len) {
+    JsonError e(Kind::BodyOverwritten);
+    e.text_ =
+        fmt::format("map {} body (offset {}, len {}) overwrites map {} body (offset {}, len {}) with other "
+                    "bytes",
+                    later, later_offset, later_len, earlier, earlier_offset, earlier_len);
+    return e;
+}
+
+JsonError JsonError::not_detected(std::string reason) {
+    JsonError e(Kind::NotDetected);
+    e.text_ = std::move(reason);
+    return e;
+}
+
 std::string JsonError::message() const {
     switch (kind_) {
     case Kind::Base64Decode:
@@ -82,6 +110,11 @@ std::string JsonError::message() const {
         return fmt::format("map {} body (offset {}, len {}) exceeds tile block seed ({})", a_, b_, c_, d_);
     case Kind::HeaderMismatch:
         return fmt::format("{} is {} but {} holds {} {}", text_, a_, list_, b_, items_);
+    case Kind::BodyMismatch:
+    case Kind::BodyOverwritten:
+        return text_;
+    case Kind::NotDetected:
+        return "the rebuilt file would not be read as a dungeon file: " + text_;
     }
     vek::fail_internal("unknown JsonError kind");
 }
@@ -155,6 +188,78 @@ Result<void> DungeonDump::check_header_counts() const {
     return records;
 }
 
+// Each body must have the size and list lengths its descriptor gives: the
+// reader takes them from the descriptor, so a body of other lengths would
+// read back shifted, its last bytes taken from whatever follows it.
+Result<void> DungeonDump::check_bodies_match_maps() const {
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        const Map& map = maps[i];
+        const MapBody& body = map_bodies[i];
+        if (body.width != map.width())
+            return vek::unexpected(JsonError::body_mismatch(fmt::format(
+                "maps[{}] width is {} but map_bodies[{}].width is {}", i, map.width(), i, body.width)));
+        if (body.height != map.height())
+            return vek::unexpected(JsonError::body_mismatch(fmt::format(
+                "maps[{}] height is {} but map_bodies[{}].height is {}", i, map.height(), i, body.height)));
+        const std::pair<std::string_view, std::size_t> lists[] = {
+            {"tiles", std::size_t{map.width()} * map.height()},
+            {"allowed_creature_types", map.allowed_creature_type_count()},
+            {"wall_graphics", map.wall_graphics_count()},
+            {"floor_graphics", map.floor_graphics_count()},
+            {"door_decoration_graphics", map.door_decoration_count()},
+        };
+        const std::vector<std::uint8_t>* held[] = {&body.tiles, &body.allowed_creature_types,
+                                                   &body.wall_graphics, &body.floor_graphics,
+                                                   &body.door_decoration_graphics};
+        for (std::size_t k = 0; k < std::size(lists); ++k) {
+            const auto& [name, expected] = lists[k];
+            if (held[k]->size() != expected)
+                return vek::unexpected(JsonError::body_mismatch(
+                    fmt::format("maps[{}] gives {} {} but map_bodies[{}].{} holds {} entries", i, expected,
+                                name, i, name, held[k]->size())));
+        }
+    }
+    return {};
+}
+
+namespace {
+
+// Bodies may share bytes (real files have maps with one body); a body written
+// later over an earlier one must leave the earlier one's bytes as they are.
+Result<void> check_bodies_not_overwritten(std::span<const std::uint8_t> block, std::span<const Map> maps,
+                                          std::span<const MapBody> bodies) {
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        const std::size_t offset = maps[i].map_offset;
+        const std::size_t len = bodies[i].encoded_size();
+        const auto own = bodies[i].to_bytes();
+        if (std::ranges::equal(own, block.subspan(offset, len))) continue;
+        // The first later body that puts other bytes into this one's range.
+        for (std::size_t j = i + 1; j < maps.size(); ++j) {
+            const std::size_t other = maps[j].map_offset;
+            const auto theirs = bodies[j].to_bytes();
+            const std::size_t from = std::max(offset, other);
+            const std::size_t to = std::min(offset + len, other + theirs.size());
+            for (std::size_t at = from; at < to; ++at) {
+                if (theirs[at - other] != own[at - offset])
+                    return vek::unexpected(
+                        JsonError::body_overwritten(j, other, theirs.size(), i, offset, len));
+            }
+        }
+        vek::fail_internal("a map body changed without a later body over it");
+    }
+    return {};
+}
+
+} // namespace
+
+Result<std::vector<std::uint8_t>> DungeonDump::reconstruct_readable() const {
+    auto bytes = reconstruct();
+    if (!bytes) return bytes;
+    if (auto reason = detection_refusal(*bytes, byte_order))
+        return vek::unexpected(JsonError::not_detected(std::move(*reason)));
+    return bytes;
+}
+
 Result<std::vector<std::uint8_t>> DungeonDump::reconstruct() const {
     if (format != format_tag) return vek::unexpected(JsonError::wrong_format_tag(format));
     if (schema_version != current_schema_version)
@@ -173,6 +278,7 @@ Result<std::vector<std::uint8_t>> DungeonDump::reconstruct() const {
             return vek::unexpected(JsonError::map_body_outside_seed(i, offset, len, seed->size()));
     }
     if (auto counts = check_header_counts(); !counts) return vek::unexpected(std::move(counts).error());
+    if (auto bodies = check_bodies_match_maps(); !bodies) return vek::unexpected(std::move(bodies).error());
 
     // The writer finds the tile-data block of its input at the block start:
     // zeros stand in for the sections before it and are never written out.
@@ -188,7 +294,11 @@ Result<std::vector<std::uint8_t>> DungeonDump::reconstruct() const {
     dungeon.map_bodies = map_bodies;
     dungeon.input = scratch;
     dungeon.byte_order = byte_order;
-    return dungeon.to_bytes();
+    auto out = dungeon.to_bytes();
+    const auto block = std::span<const std::uint8_t>(out).subspan(block_start);
+    if (auto kept = check_bodies_not_overwritten(block, maps, map_bodies); !kept)
+        return vek::unexpected(std::move(kept).error());
+    return out;
 }
 
 } // namespace vek_dungeon::json::lossless
