@@ -94,7 +94,8 @@ TEST(Archive, PayloadIndexAndLookupByIndex) {
     b.add_entry({2, 1, 1, 0, 0, 0, 5});
     b.add_entry({2, 2, 1, 0, 0, 0, 5});
     b.add_entry({2, 3, 1, 0, 0, 0, 40000}); // not compared with N
-    auto archive = Archive::parse(b.build());
+    const Bytes input = b.build();
+    auto archive = Archive::parse(input);
     ASSERT_TRUE(archive) << archive.error().message();
     EXPECT_EQ(archive->payload_index(0), std::nullopt);
     EXPECT_EQ(archive->payload_index(1), 5);
@@ -118,7 +119,8 @@ TEST(Archive, FeatureFlags) {
         for (const auto f : c.flag_entries)
             b.feature_flags(f);
         b.add_inline(0, 0, 11, 1, 0x40); // another key
-        auto archive = Archive::parse(b.build());
+        const Bytes input = b.build();
+        auto archive = Archive::parse(input);
         ASSERT_TRUE(archive);
         EXPECT_EQ(archive->feature_flags(), c.flags);
         EXPECT_EQ(archive->is_pc_family(), c.pc);

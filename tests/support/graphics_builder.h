@@ -28,6 +28,7 @@ namespace vek_fixtures::graphics {
 
 using Bytes = std::vector<std::uint8_t>;
 using vek_fixtures::Order;
+using vek_fixtures::put16;
 
 // One directory entry as stored.
 struct Entry {
