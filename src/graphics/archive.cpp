@@ -67,8 +67,8 @@ Result<Archive> Archive::parse(ByteView bytes) {
     std::vector<std::uint32_t> sizes;
     sizes.reserve(n);
     sizes.push_back(known(r.u32(order)));
-    for (std::size_t i = 1; i < n; ++i)
-        sizes.push_back(known(r.u16(order)));
+    const auto rest = known(vek_binio::read_array<std::uint16_t>(r, n - 1u, order));
+    sizes.insert(sizes.end(), rest.begin(), rest.end());
     if (sizes[0] > len - payloads_start)
         return vek::unexpected(Error::ent1_too_big(sizes[0], len - payloads_start));
 
