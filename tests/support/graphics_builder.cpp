@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 
 namespace vek_fixtures::graphics {
 
@@ -69,6 +70,8 @@ Bytes assemble(Order order, std::uint16_t version, const std::vector<Bytes>& pay
         if (i == 0) {
             put32(out, static_cast<std::uint32_t>(payloads[0].size()), order);
         } else {
+            if (payloads[i].size() > 0xFFFF)
+                throw std::length_error("an archive payload holds at most 65535 bytes");
             put16(out, static_cast<std::uint16_t>(payloads[i].size()), order);
         }
     }
@@ -78,6 +81,8 @@ Bytes assemble(Order order, std::uint16_t version, const std::vector<Bytes>& pay
 }
 
 std::uint16_t ArchiveBuilder::add_payload(Bytes payload) {
+    // Only payload 0, the directory, has a 32-bit size.
+    if (payload.size() > 0xFFFF) throw std::length_error("an archive payload holds at most 65535 bytes");
     payloads_.push_back(std::move(payload));
     return static_cast<std::uint16_t>(payloads_.size());
 }
@@ -390,6 +395,96 @@ Bytes pack_nibbles(std::span<const std::uint8_t> nibbles) {
     for (std::size_t k = 0; k < nibbles.size(); ++k)
         out[k / 2] = static_cast<std::uint8_t>(out[k / 2] |
                                                (k % 2 == 0 ? (nibbles[k] & 0x0F) << 4 : nibbles[k] & 0x0F));
+    return out;
+}
+
+SampleArchive sample_archive(Order order, std::uint16_t version, std::size_t images, std::uint16_t max_width,
+                             std::uint16_t max_height, std::uint32_t seed) {
+    const std::array<std::uint8_t, 16> map = {0,   17,  34,  51,  68,  85,  102, 119,
+                                              136, 153, 170, 187, 204, 221, 238, 255};
+    constexpr std::size_t max_payload = 0xFFFF;
+    ArchiveBuilder b(order, version);
+    SampleArchive out;
+    if (version == 5) {
+        b.feature_flags(0x41);
+        b.palette(23, 0, 0, palette256(static_cast<std::uint8_t>(seed)));
+    }
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> underlays;
+    std::uint32_t x = seed * 747796405u + 2891336453u;
+    auto next = [&](std::uint32_t bound) {
+        x = x * 1103515245u + 12345u;
+        return (x >> 8) % bound;
+    };
+    for (std::size_t k = 0; k < images; ++k) {
+        // Mostly sprites, some larger pictures, a few of the largest size.
+        const std::uint32_t kind = next(20);
+        const std::uint32_t w_bound = kind == 0  ? max_width
+                                      : kind < 6 ? std::min<std::uint32_t>(max_width, 160)
+                                                 : 64;
+        const std::uint32_t h_bound = kind == 0  ? max_height
+                                      : kind < 6 ? std::min<std::uint32_t>(max_height, 120)
+                                                 : 64;
+        const auto w = static_cast<std::uint16_t>(std::min<std::uint32_t>(1 + next(w_bound), max_width));
+        const auto h = static_cast<std::uint16_t>(std::min<std::uint32_t>(1 + next(h_bound), max_height));
+        const auto coding = static_cast<unsigned>(k % (version == 5 ? 6 : 3));
+        const bool eight_bit = version == 5 && coding <= 3 && coding != 1;
+        const auto pixels = sample_pixels(w, h, eight_bit ? 256 : 16, static_cast<std::uint32_t>(seed + k));
+        const std::array<std::uint8_t, 3> key = {static_cast<std::uint8_t>(9 + k / 65536),
+                                                 static_cast<std::uint8_t>(k / 256 % 256),
+                                                 static_cast<std::uint8_t>(k % 256)};
+        Bytes payload;
+        std::optional<Bytes> base;
+        NibbleOptions options;
+        if (version == 5) options.colour_map = map;
+        if (version == 5) {
+            switch (coding) {
+            case 0:
+                payload = raw8(w, h, pixels, order);
+                break;
+            case 1:
+                payload = raw4(w, h, pixels, map, order);
+                break;
+            case 2:
+            case 3:
+                payload = lz77(w, h, pixels, static_cast<std::uint8_t>(coding), {1, 2}, order);
+                if (payload.size() > max_payload) payload = raw8(w, h, pixels, order);
+                break;
+            case 4:
+                payload = nibble4(w, h, pixels, order, options);
+                if (payload.size() > max_payload) payload = raw4(w, h, pixels, map, order);
+                break;
+            default:
+                base = sample_pixels(w, h, 16, static_cast<std::uint32_t>(seed + k + 1));
+                break;
+            }
+        } else if (coding == 0) {
+            payload = fm_towns_raw(w, h, pixels, order);
+        } else if (coding == 1) {
+            payload = fm_towns_rle(w, h, pixels, order);
+            if (payload.size() > max_payload) payload = fm_towns_raw(w, h, pixels, order);
+        } else {
+            base = sample_pixels(w, h, 16, static_cast<std::uint32_t>(seed + k + 1));
+        }
+        if (base) {
+            // An overlay: the base with every third row of the picture drawn over it.
+            Bytes top = *base;
+            for (std::size_t row = 0; row < h; row += 3)
+                std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * w), w,
+                            top.begin() + static_cast<std::ptrdiff_t>(row * w));
+            options.underlay = &*base;
+            payload = nibble4(w, h, top, order, options);
+        }
+        if (payload.size() > max_payload) continue;
+        const std::uint16_t index = b.image(key[0], key[1], key[2], std::move(payload));
+        if (base) {
+            const Bytes stored = version == 5 ? raw8(w, h, *base, order) : fm_towns_raw(w, h, *base, order);
+            underlays.emplace_back(index, b.add_payload(stored));
+        }
+        if (version == 4 && key[2] == 0) b.palette(key[0], key[1], 254, palette16(key[1]));
+        out.images.push_back(key);
+    }
+    b.underlay_table(underlays);
+    out.bytes = b.build();
     return out;
 }
 

@@ -146,6 +146,20 @@ Bytes fm_towns_rle(std::uint16_t width, std::uint16_t height, std::span<const st
 // the last low half 0.
 Bytes pack_nibbles(std::span<const std::uint8_t> nibbles);
 
+// An archive of `images` images of every coding its version has (format 5:
+// raw 8-bit and 4-bit, LZ77 in both modes, the 4-bit code, overlays over raw
+// bases; format 4: raw rows, the run-length code, overlays), sizes up to
+// max_width × max_height, with the palettes and the underlay table they need.
+// A format-5 archive is of the PC family with colour maps; a format-4 one has
+// a 16-colour palette per item.
+struct SampleArchive {
+    Bytes bytes;
+    // The (cls1, cls2, cls4) of each image, in the order they were added.
+    std::vector<std::array<std::uint8_t, 3>> images;
+};
+SampleArchive sample_archive(Order order, std::uint16_t version, std::size_t images, std::uint16_t max_width,
+                             std::uint16_t max_height, std::uint32_t seed);
+
 // Pixels for tests: a picture of the given size with runs, repeated rows and
 // noise, values below `levels`.
 std::vector<std::uint8_t> sample_pixels(std::uint16_t width, std::uint16_t height, unsigned levels,
