@@ -61,7 +61,10 @@ OutputResult<Bytes> Image::to_rgb_buffer(std::span<const std::uint8_t> palette) 
     Bytes out(vek::mul_or_fail(pixels.size(), std::size_t{3}));
     std::uint8_t* dst = out.data();
     for (const std::uint8_t v : pixels) {
-        std::memcpy(dst, lookup[v].data(), 3);
+        const Rgb& c = lookup[v];
+        dst[0] = c[0];
+        dst[1] = c[1];
+        dst[2] = c[2];
         dst += 3;
     }
     return out;
