@@ -1,5 +1,6 @@
-// Writes seed inputs for fuzz_exports: builder-made dungeon files and FTL
-// structures behind the selector byte of each export that reads them.
+// Writes seed inputs for fuzz_exports: builder-made dungeon files, graphics
+// archives and FTL structures behind the selector byte of each export that
+// reads them.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -8,12 +9,16 @@
 
 #include "support/dungeon_builder.h"
 #include "support/ftl_builder.h"
+#include "support/graphics_builder.h"
 
 namespace {
 
 // Selector bytes, in the order of fuzz_exports.cpp's table.
 constexpr std::uint8_t dungeon_to_json = 0;
 constexpr std::uint8_t dungeon_skproject_json = 2;
+constexpr std::uint8_t graphics_header_json = 6;
+// The first selector past the plain exports; the class bytes follow it.
+constexpr std::uint8_t graphics_decode_png = 14;
 constexpr std::uint8_t ftl_info_json = 12;
 constexpr std::uint8_t ftl_roundtrip_ok = 13;
 
@@ -43,6 +48,18 @@ int main(int argc, char** argv) {
                 std::to_string(seed) + (order == vek_fixtures::Order::Little ? "le" : "be");
             ok &= write_seed(dir, "dungeon_to_json_" + tag, dungeon_to_json, bytes);
             ok &= write_seed(dir, "dungeon_skproject_" + tag, dungeon_skproject_json, bytes);
+        }
+    }
+    for (const auto order : {vek_fixtures::Order::Little, vek_fixtures::Order::Big}) {
+        for (const std::uint16_t version : {std::uint16_t{4}, std::uint16_t{5}}) {
+            const auto archive = vek_fixtures::graphics::sample_archive(order, version, 8, 32, 20, version);
+            const std::string tag =
+                std::to_string(version) + (order == vek_fixtures::Order::Little ? "le" : "be");
+            ok &= write_seed(dir, "graphics_header_" + tag, graphics_header_json, archive.bytes);
+            const auto [cls1, cls2, cls4] = archive.images.back();
+            std::vector<std::uint8_t> keyed = {cls1, cls2, cls4};
+            keyed.insert(keyed.end(), archive.bytes.begin(), archive.bytes.end());
+            ok &= write_seed(dir, "graphics_png_" + tag, graphics_decode_png, keyed);
         }
     }
     const auto module = vek_fixtures::ftl::build_module(vek_fixtures::ftl::sample_module());
