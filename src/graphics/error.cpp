@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "support/text/quote.h"
+
 namespace vek_graphics {
 
 Error Error::record_parse(vek_binio::ReadError error) {
@@ -34,14 +36,16 @@ Error Error::layout(std::vector<LayoutPair> pairs) {
 
 namespace {
 
-// [(84, 1), (73, 2)]
+// [(84, 1), (73, 2)]. The pairs come from the input, up to 65535 of them, so
+// the list is bounded like any quoted input; a directory's usual seven or
+// eight pairs are far below the cut.
 std::string pair_list(const std::vector<Error::LayoutPair>& pairs) {
     std::string out = "[";
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (i != 0) out += ", ";
         out += fmt::format("({}, {})", pairs[i].first, pairs[i].second);
     }
-    return out + "]";
+    return vek::text::escape_input(out + "]");
 }
 
 } // namespace

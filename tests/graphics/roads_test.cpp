@@ -161,6 +161,18 @@ TEST(GraphicsDecodePng, ArchiveAndDirectoryErrorsShowTheirTexts) {
     }
 }
 
+TEST(GraphicsDecodePng, AHugeLayoutIsCutInItsMessage) {
+    const fx::TypeHeaders many(65535, {'T', 1});
+    auto png = vek_convert::graphics_decode_png(with_directory(fx::directory({}, many)), 0, 0, 0);
+    ASSERT_FALSE(png);
+    const std::string message = png.error().message();
+    EXPECT_LT(message.size(), 600u);
+    EXPECT_EQ(message.rfind("ENT1 field layout [(84, 1), (84, 1), ", 0), 0u);
+    EXPECT_NE(message.find("[cut: 589815 bytes in all] differs from the expected T1 I1 D1 S1 F1 G1 P2"),
+              std::string::npos)
+        << message;
+}
+
 // Each ImageError through the image road, as "graphics image decode failed: ...".
 TEST(GraphicsDecodePng, ImageErrorsShowBehindTheirPrefix) {
     struct Case {
