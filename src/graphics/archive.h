@@ -38,6 +38,11 @@ inline constexpr std::uint16_t sound_header = 0x20;
 inline constexpr std::uint16_t pc_family = 0x40;
 } // namespace feature
 
+// The lighting set and stripe that decode_image, find_image_palette and
+// iter_image_with_palette search with.
+inline constexpr std::uint8_t default_lighting_set = 3;
+inline constexpr std::uint8_t default_lighting_stripe = 1;
+
 // What a key look-up yields: the entry's payload, or the inline 16-bit value
 // of entry types 11 and 12.
 class Lookup {
@@ -185,8 +190,8 @@ std::optional<std::uint16_t> underlay_of_in(ByteView table, bool big_endian, std
 struct DecodeContext {
     std::optional<ByteView> underlay_table;
     std::uint16_t flags = 0;
-    std::uint8_t set = 3;
-    std::uint8_t stripe = 1;
+    std::uint8_t set = default_lighting_set;
+    std::uint8_t stripe = default_lighting_stripe;
     // Outer: whether the master palette has been looked up.
     std::optional<std::optional<ByteView>> master;
 };

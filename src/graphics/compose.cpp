@@ -100,11 +100,14 @@ DecodeResult Archive::decode_in(DecodeContext& context, std::uint8_t cls1, std::
 }
 
 DecodeResult Archive::decode_image(std::uint8_t cls1, std::uint8_t cls2, std::uint8_t cls4) const {
-    DecodeContext context{underlay_table(), feature_flags(), 3, 1, std::nullopt};
+    DecodeContext context{underlay_table(), feature_flags(), default_lighting_set, default_lighting_stripe,
+                          std::nullopt};
     return decode_in(context, cls1, cls2, cls4);
 }
 
-ImageSequence Archive::iter_image_with_palette() const { return iter_image_with_palette_ctx(3, 1); }
+ImageSequence Archive::iter_image_with_palette() const {
+    return iter_image_with_palette_ctx(default_lighting_set, default_lighting_stripe);
+}
 
 ImageSequence Archive::iter_image_with_palette_ctx(std::uint8_t set, std::uint8_t stripe) const {
     DecodeContext context{underlay_table(), feature_flags(), set, stripe, std::nullopt};

@@ -44,7 +44,7 @@ std::optional<ByteView> Archive::lighting_stripe(std::uint8_t set, std::uint8_t 
 
 std::optional<ByteView> Archive::find_image_palette(std::uint8_t cls1, std::uint8_t cls2,
                                                     std::uint8_t cls4) const {
-    return find_image_palette_ctx(cls1, cls2, cls4, 3, 1);
+    return find_image_palette_ctx(cls1, cls2, cls4, default_lighting_set, default_lighting_stripe);
 }
 
 std::optional<ByteView> Archive::find_image_palette_ctx(std::uint8_t cls1, std::uint8_t cls2,
