@@ -38,10 +38,11 @@ void spill_pixels(std::span<std::uint8_t> grid, std::size_t& p, std::size_t& r, 
 Bytes strip_row_padding(Bytes grid, std::size_t width, std::size_t stride, std::size_t height) {
     if (stride == width) return grid;
     vek::ensure(width <= stride && grid.size() / stride >= height, "grid smaller than its rows");
-    Bytes out(width * height);
-    for (std::size_t row = 0; row < height; ++row)
-        std::memcpy(out.data() + row * width, grid.data() + row * stride, width);
-    return out;
+    // In place: each row moves down to where the rows before it end.
+    for (std::size_t row = 1; row < height; ++row)
+        std::memmove(grid.data() + row * width, grid.data() + row * stride, width);
+    grid.resize(width * height);
+    return grid;
 }
 
 RunGrid::RunGrid(std::uint16_t width, std::uint16_t height) : height_(height), r_(width) {
