@@ -12,8 +12,9 @@
 namespace {
 
 // Each decode may fill a grid of up to 1023 x 1024 pixels; beyond a few per
-// input the harness would only measure memset.
+// input the harness would only measure memset and page faults.
 constexpr std::size_t max_decodes = 12;
+constexpr std::size_t max_decoded_pixels = std::size_t{1} << 21;
 // Converting a large image is a plain loop, and PNG encoding is zlib's work:
 // only smaller images are written out.
 constexpr std::size_t max_rgb_pixels = 1 << 14;
@@ -60,13 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     exercise_lookups(*archive);
 
     auto images = archive->iter_image_with_palette();
-    for (std::size_t n = 0; n < max_decodes; ++n) {
+    std::size_t decoded = 0;
+    for (std::size_t n = 0; n < max_decodes && decoded < max_decoded_pixels; ++n) {
         auto item = images.next();
         if (!item) break;
         if (!item->image) {
             (void)item->image.error().message();
         } else if (*item->image) {
             write_out((*item->image)->image, (*item->image)->palette);
+            decoded += (*item->image)->image.pixels.size();
         }
     }
     // Payloads decoded on their own, with either decoder, and composed.
