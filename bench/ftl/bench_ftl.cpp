@@ -48,7 +48,7 @@ void BM_ParseAndVerify(benchmark::State& state) {
         if (!report.all_valid()) state.SkipWithError("checksums do not hold");
         benchmark::DoNotOptimize(report);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
 void BM_MemcpyBaseline(benchmark::State& state) {
@@ -59,7 +59,7 @@ void BM_MemcpyBaseline(benchmark::State& state) {
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
 BENCHMARK(BM_ParseAndVerify)->Arg(1)->Arg(0);
