@@ -68,7 +68,16 @@ TEST(SaveRebuildChecks, RefusesWhatWouldNotReadBack) {
              links.resize(links.size() - 2);
              d["raw"]["obj_link_arrays"] = b64(links);
          },
-         nullptr},
+         "field `obj_link_arrays`: 10 bytes, but the maps of `map_table` have 6 columns, each with a 2-byte "
+         "link word"},
+        {"an odd byte of links", dos, 2,
+         [](ordered_json& d) {
+             Bytes links = unb64(d["raw"]["obj_link_arrays"]);
+             links.push_back(0);
+             d["raw"]["obj_link_arrays"] = b64(links);
+         },
+         "field `obj_link_arrays`: 13 bytes, but the maps of `map_table` have 6 columns, each with a 2-byte "
+         "link word"},
         {"odd object list", dos, 2, raw_length("obj_list", 3),
          "field `obj_list`: 3 bytes are not a whole number of 2-byte object ids"},
         {"65536 object ids", beta, 2, raw_length("obj_list", 2 * 65536),

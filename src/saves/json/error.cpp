@@ -130,8 +130,9 @@ std::string JsonError::message() const {
     case Kind::NoRecords:
         return fmt::format("field `{}`: {} bytes, but category {} has no records", field_, a_, b_);
     case Kind::LinkCount:
-        return fmt::format("field `{}`: {} link words, but the maps of `map_table` have {} columns", field_,
-                           a_, b_);
+        return fmt::format("field `{}`: {} bytes, but the maps of `map_table` have {} columns, each with a "
+                           "2-byte link word",
+                           field_, a_, b_);
     case Kind::CountMismatch:
         return fmt::format("field `{}`: {} entries, but {} is {}", field_, a_, words_, b_);
     case Kind::VariantMismatch: {
