@@ -43,6 +43,20 @@ Edit header(std::uint16_t w_timer_flag, std::uint16_t unknown_38) {
     };
 }
 
+// Cuts the stored bit stream of a seed-2 document (two champions, six timers)
+// right behind its head: the byte in which the head ends becomes the flush
+// byte, or stays the stream's last byte.
+Edit cut_behind_head(fx::Release r, bool head_in_flush_byte) {
+    return [=](ordered_json& d) {
+        const std::size_t head = fx::head_bits(r, 2, 6);
+        Bytes stream = unb64(d["raw"]["bitstream"]);
+        const std::size_t keep = head_in_flush_byte ? (head - 1) / 8 : (head + 7) / 8;
+        d["raw"]["flush_byte"] = stream.at(keep);
+        stream.resize(keep);
+        d["raw"]["bitstream"] = b64(stream);
+    };
+}
+
 struct Case {
     const char* name;
     fx::Release release;
@@ -138,6 +152,13 @@ TEST(SaveRebuildChecks, RefusesWhatWouldNotReadBack) {
         {"DosBetaV09 with the retail flag", beta, 2, header(1, 0x9A82),
          "field `header`: w_timer_flag 1 and unknown_38 39554 written for DosBetaV09 would be read back as "
          "DosRetail"},
+        // A head that the file's bit stream would hold only with its flush byte.
+        {"DOS head into the flush byte", dos, 2, cut_behind_head(dos, true),
+         "field `bitstream`: 547 bytes hold 4376 bits, but the gameplay sections take 4382 and would run "
+         "into `flush_byte`"},
+        {"beta head into the flush byte", beta, 2, cut_behind_head(beta, true),
+         "field `bitstream`: 547 bytes hold 4376 bits, but the gameplay sections take 4384 and would run "
+         "into `flush_byte`"},
         // Values beyond the bits a save stores.
         {"game_tick of 25 bits", dos, 2, sgb("game_tick", 16777216),
          "field `savegamebuffer.game_tick`: 16777216 does not fit the bits a save stores; it would read back "
@@ -200,6 +221,8 @@ TEST(SaveRebuildChecks, AcceptedEditsReadBackAsWritten) {
              d["raw"]["map_table"] = "";
              d["raw"]["obj_link_arrays"] = "";
          }},
+        {"a stream that ends with the head", fx::Release::MacRetail,
+         cut_behind_head(fx::Release::MacRetail, false)},
         {"values at their widths", fx::Release::MacRetail,
          [](ordered_json& d) {
              d["gameplay"]["savegamebuffer"]["game_tick"] = 0xFFFFFF;

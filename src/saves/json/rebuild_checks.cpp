@@ -229,4 +229,12 @@ Result<void> check_head_counts(const GameplaySections& gameplay, const SaveFile&
                     GameplaySections::timer_count(head->first));
 }
 
+Result<void> check_head_room(const GameplaySections& gameplay, const SaveFile& save, bool beta) {
+    const std::uint64_t head =
+        GameplaySections::head_bits(beta, gameplay.champions.size(), gameplay.timers.size());
+    const std::uint64_t stream_bits = 8 * std::uint64_t{save.bitstream.size()};
+    if (head <= stream_bits || head > stream_bits + 8) return {};
+    return vek::unexpected(JsonError::head_in_flush_byte(save.bitstream.size(), head));
+}
+
 } // namespace vek_saves::json
