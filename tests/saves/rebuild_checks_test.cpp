@@ -185,6 +185,13 @@ TEST(SaveRebuildChecks, RefusesWhatWouldNotReadBack) {
              d["gameplay"]["champions"][0]["raw"] = b64(raw);
          },
          "field `champions[0].raw[200]`: 9 does not fit the bits a save stores; it would read back as 0"},
+        {"a raw byte under heroflag", dos, 2,
+         [](ordered_json& d) {
+             Bytes raw = unb64(d["gameplay"]["champions"][1]["raw"]);
+             raw[51] = 4;
+             d["gameplay"]["champions"][1]["raw"] = b64(raw);
+         },
+         "field `champions[1].raw[51]`: 4 does not fit the bits a save stores; it would read back as 0"},
         {"effects w_00", dos, 2, [](ordered_json& d) { d["gameplay"]["effects"]["w_00"] = 1; },
          "field `effects.w_00`: 1 does not fit the bits a save stores; it would read back as 0"},
         {"beta effects b_04", beta, 2, [](ordered_json& d) { d["gameplay"]["effects"]["b_04"] = 3; },

@@ -114,10 +114,10 @@ template <class F> Result<void> fields_fit(std::string_view prefix, const F& val
     return {};
 }
 
-// The statistic whose word holds record byte `at`, if any.
+// The statistic written from the document whose word holds record byte
+// `at`, if any; "heroflag" is not written, its bytes are those of "raw".
 std::optional<std::pair<std::string_view, std::size_t>> stat_at(std::size_t at, const hero::StatPlaces& p) {
-    const std::pair<std::string_view, std::size_t> stats[] = {{"heroflag", p.heroflag},
-                                                              {"cur_hp", p.cur_hp},
+    const std::pair<std::string_view, std::size_t> stats[] = {{"cur_hp", p.cur_hp},
                                                               {"max_hp", p.max_hp},
                                                               {"cur_stamina", p.cur_stamina},
                                                               {"max_stamina", p.max_stamina},
