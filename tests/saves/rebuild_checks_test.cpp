@@ -43,6 +43,15 @@ Edit header(std::uint16_t w_timer_flag, std::uint16_t unknown_38) {
     };
 }
 
+Edit champion_raw_byte(std::size_t champion, std::size_t at, std::uint8_t value) {
+    return [=](ordered_json& d) {
+        auto& member = d["gameplay"]["champions"][champion]["raw"];
+        Bytes raw = unb64(member);
+        raw.at(at) = value;
+        member = b64(raw);
+    };
+}
+
 // Cuts the stored bit stream of a seed-2 document (two champions, six timers)
 // right behind its head: the byte in which the head ends becomes the flush
 // byte, or stays the stream's last byte.
@@ -178,19 +187,9 @@ TEST(SaveRebuildChecks, RefusesWhatWouldNotReadBack) {
         {"a name's eighth byte", mac, 2,
          [](ordered_json& d) { d["gameplay"]["champions"][0]["name1"] = b64(Bytes(8, 'A')); },
          "field `champions[0].name1[7]`: 65 does not fit the bits a save stores; it would read back as 0"},
-        {"an unstored raw byte", beta, 2,
-         [](ordered_json& d) {
-             Bytes raw = unb64(d["gameplay"]["champions"][0]["raw"]);
-             raw[200] = 9;
-             d["gameplay"]["champions"][0]["raw"] = b64(raw);
-         },
+        {"an unstored raw byte", beta, 2, champion_raw_byte(0, 200, 9),
          "field `champions[0].raw[200]`: 9 does not fit the bits a save stores; it would read back as 0"},
-        {"a raw byte under heroflag", dos, 2,
-         [](ordered_json& d) {
-             Bytes raw = unb64(d["gameplay"]["champions"][1]["raw"]);
-             raw[51] = 4;
-             d["gameplay"]["champions"][1]["raw"] = b64(raw);
-         },
+        {"a raw byte under heroflag", dos, 2, champion_raw_byte(1, 51, 4),
          "field `champions[1].raw[51]`: 4 does not fit the bits a save stores; it would read back as 0"},
         {"effects w_00", dos, 2, [](ordered_json& d) { d["gameplay"]["effects"]["w_00"] = 1; },
          "field `effects.w_00`: 1 does not fit the bits a save stores; it would read back as 0"},
