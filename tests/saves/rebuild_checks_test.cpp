@@ -43,6 +43,29 @@ Edit header(std::uint16_t w_timer_flag, std::uint16_t unknown_38) {
     };
 }
 
+Edit champion_raw_byte(std::size_t champion, std::size_t at, std::uint8_t value) {
+    return [=](ordered_json& d) {
+        auto& member = d["gameplay"]["champions"][champion]["raw"];
+        Bytes raw = unb64(member);
+        raw.at(at) = value;
+        member = b64(raw);
+    };
+}
+
+// Cuts the stored bit stream of a seed-2 document (two champions, six timers)
+// right behind its head: the byte in which the head ends becomes the flush
+// byte, or stays the stream's last byte.
+Edit cut_behind_head(fx::Release r, bool head_in_flush_byte) {
+    return [=](ordered_json& d) {
+        const std::size_t head = fx::head_bits(r, 2, 6);
+        Bytes stream = unb64(d["raw"]["bitstream"]);
+        const std::size_t keep = head_in_flush_byte ? (head - 1) / 8 : (head + 7) / 8;
+        d["raw"]["flush_byte"] = stream.at(keep);
+        stream.resize(keep);
+        d["raw"]["bitstream"] = b64(stream);
+    };
+}
+
 struct Case {
     const char* name;
     fx::Release release;
@@ -68,7 +91,16 @@ TEST(SaveRebuildChecks, RefusesWhatWouldNotReadBack) {
              links.resize(links.size() - 2);
              d["raw"]["obj_link_arrays"] = b64(links);
          },
-         nullptr},
+         "field `obj_link_arrays`: 10 bytes, but the maps of `map_table` have 6 columns, each with a 2-byte "
+         "link word"},
+        {"an odd byte of links", dos, 2,
+         [](ordered_json& d) {
+             Bytes links = unb64(d["raw"]["obj_link_arrays"]);
+             links.push_back(0);
+             d["raw"]["obj_link_arrays"] = b64(links);
+         },
+         "field `obj_link_arrays`: 13 bytes, but the maps of `map_table` have 6 columns, each with a 2-byte "
+         "link word"},
         {"odd object list", dos, 2, raw_length("obj_list", 3),
          "field `obj_list`: 3 bytes are not a whole number of 2-byte object ids"},
         {"65536 object ids", beta, 2, raw_length("obj_list", 2 * 65536),
@@ -129,6 +161,13 @@ TEST(SaveRebuildChecks, RefusesWhatWouldNotReadBack) {
         {"DosBetaV09 with the retail flag", beta, 2, header(1, 0x9A82),
          "field `header`: w_timer_flag 1 and unknown_38 39554 written for DosBetaV09 would be read back as "
          "DosRetail"},
+        // A head that the file's bit stream would hold only with its flush byte.
+        {"DOS head into the flush byte", dos, 2, cut_behind_head(dos, true),
+         "field `bitstream`: 547 bytes hold 4376 bits, but the gameplay sections take 4382 and would run "
+         "into `flush_byte`"},
+        {"beta head into the flush byte", beta, 2, cut_behind_head(beta, true),
+         "field `bitstream`: 547 bytes hold 4376 bits, but the gameplay sections take 4384 and would run "
+         "into `flush_byte`"},
         // Values beyond the bits a save stores.
         {"game_tick of 25 bits", dos, 2, sgb("game_tick", 16777216),
          "field `savegamebuffer.game_tick`: 16777216 does not fit the bits a save stores; it would read back "
@@ -148,13 +187,10 @@ TEST(SaveRebuildChecks, RefusesWhatWouldNotReadBack) {
         {"a name's eighth byte", mac, 2,
          [](ordered_json& d) { d["gameplay"]["champions"][0]["name1"] = b64(Bytes(8, 'A')); },
          "field `champions[0].name1[7]`: 65 does not fit the bits a save stores; it would read back as 0"},
-        {"an unstored raw byte", beta, 2,
-         [](ordered_json& d) {
-             Bytes raw = unb64(d["gameplay"]["champions"][0]["raw"]);
-             raw[200] = 9;
-             d["gameplay"]["champions"][0]["raw"] = b64(raw);
-         },
+        {"an unstored raw byte", beta, 2, champion_raw_byte(0, 200, 9),
          "field `champions[0].raw[200]`: 9 does not fit the bits a save stores; it would read back as 0"},
+        {"a raw byte under heroflag", dos, 2, champion_raw_byte(1, 51, 4),
+         "field `champions[1].raw[51]`: 4 does not fit the bits a save stores; it would read back as 0"},
         {"effects w_00", dos, 2, [](ordered_json& d) { d["gameplay"]["effects"]["w_00"] = 1; },
          "field `effects.w_00`: 1 does not fit the bits a save stores; it would read back as 0"},
         {"beta effects b_04", beta, 2, [](ordered_json& d) { d["gameplay"]["effects"]["b_04"] = 3; },
@@ -191,6 +227,8 @@ TEST(SaveRebuildChecks, AcceptedEditsReadBackAsWritten) {
              d["raw"]["map_table"] = "";
              d["raw"]["obj_link_arrays"] = "";
          }},
+        {"a stream that ends with the head", fx::Release::MacRetail,
+         cut_behind_head(fx::Release::MacRetail, false)},
         {"values at their widths", fx::Release::MacRetail,
          [](ordered_json& d) {
              d["gameplay"]["savegamebuffer"]["game_tick"] = 0xFFFFFF;

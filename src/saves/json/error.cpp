@@ -103,6 +103,14 @@ JsonError JsonError::lost_bits(std::string field, std::uint64_t value, std::uint
     return e;
 }
 
+JsonError JsonError::head_in_flush_byte(std::size_t stream_bytes, std::uint64_t head_bits) {
+    JsonError e(Kind::HeadInFlushByte);
+    e.field_ = "bitstream";
+    e.a_ = stream_bytes;
+    e.b_ = head_bits;
+    return e;
+}
+
 namespace {
 
 std::string_view variant_name(SaveVariant v) { return vek::json::detail::enum_name(v); }
@@ -130,8 +138,9 @@ std::string JsonError::message() const {
     case Kind::NoRecords:
         return fmt::format("field `{}`: {} bytes, but category {} has no records", field_, a_, b_);
     case Kind::LinkCount:
-        return fmt::format("field `{}`: {} link words, but the maps of `map_table` have {} columns", field_,
-                           a_, b_);
+        return fmt::format("field `{}`: {} bytes, but the maps of `map_table` have {} columns, each with a "
+                           "2-byte link word",
+                           field_, a_, b_);
     case Kind::CountMismatch:
         return fmt::format("field `{}`: {} entries, but {} is {}", field_, a_, words_, b_);
     case Kind::VariantMismatch: {
@@ -144,6 +153,10 @@ std::string JsonError::message() const {
     case Kind::LostBits:
         return fmt::format("field `{}`: {} does not fit the bits a save stores; it would read back as {}",
                            field_, a_, b_);
+    case Kind::HeadInFlushByte:
+        return fmt::format("field `{}`: {} bytes hold {} bits, but the gameplay sections take {} and would "
+                           "run into `flush_byte`",
+                           field_, a_, 8 * a_, b_);
     }
     vek::fail_internal("unknown vek_saves::json::JsonError kind");
 }

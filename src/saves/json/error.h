@@ -5,8 +5,8 @@
 // document that it cannot write so that the file reads back as the document
 // says: sections the save's headers cannot describe, lists whose lengths
 // disagree with the counts the head of the bit stream holds, a header that
-// would be detected as another variant, and values that do not fit the bits
-// a save stores.
+// would be detected as another variant, values that do not fit the bits a
+// save stores, and a head that would reach into the flush byte.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +46,7 @@ public:
         CountMismatch,
         VariantMismatch,
         LostBits,
+        HeadInFlushByte,
     };
 
     static JsonError base64_decode(const vek::base64::Error& error);
@@ -73,6 +74,9 @@ public:
                                       std::uint16_t unknown_38, std::optional<SaveVariant> detected);
     // A value that the save would store as `read_back`.
     static JsonError lost_bits(std::string field, std::uint64_t value, std::uint64_t read_back);
+    // A head of `head_bits` bits that a bit stream of `stream_bytes` bytes
+    // does not hold, though it does with the flush byte behind it.
+    static JsonError head_in_flush_byte(std::size_t stream_bytes, std::uint64_t head_bits);
 
     Kind kind() const { return kind_; }
     // The field the error names.

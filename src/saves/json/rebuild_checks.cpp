@@ -114,10 +114,10 @@ template <class F> Result<void> fields_fit(std::string_view prefix, const F& val
     return {};
 }
 
-// The statistic whose word holds record byte `at`, if any.
+// The statistic written from the document whose word holds record byte
+// `at`, if any; "heroflag" is not written, its bytes are those of "raw".
 std::optional<std::pair<std::string_view, std::size_t>> stat_at(std::size_t at, const hero::StatPlaces& p) {
-    const std::pair<std::string_view, std::size_t> stats[] = {{"heroflag", p.heroflag},
-                                                              {"cur_hp", p.cur_hp},
+    const std::pair<std::string_view, std::size_t> stats[] = {{"cur_hp", p.cur_hp},
                                                               {"max_hp", p.max_hp},
                                                               {"cur_stamina", p.cur_stamina},
                                                               {"max_stamina", p.max_stamina},
@@ -227,6 +227,14 @@ Result<void> check_head_counts(const GameplaySections& gameplay, const SaveFile&
         return r;
     return count_is("timers", timers, "the timer count of the stored bit stream's head",
                     GameplaySections::timer_count(head->first));
+}
+
+Result<void> check_head_room(const GameplaySections& gameplay, const SaveFile& save, bool beta) {
+    const std::uint64_t head =
+        GameplaySections::head_bits(beta, gameplay.champions.size(), gameplay.timers.size());
+    const std::uint64_t stream_bits = 8 * std::uint64_t{save.bitstream.size()};
+    if (head <= stream_bits || head > stream_bits + 8) return {};
+    return vek::unexpected(JsonError::head_in_flush_byte(save.bitstream.size(), head));
 }
 
 } // namespace vek_saves::json

@@ -28,4 +28,10 @@ Result<void> check_stored_bits(const GameplaySections& gameplay, bool beta);
 // the re-encoded head ends where the stored one did.
 Result<void> check_head_counts(const GameplaySections& gameplay, const SaveFile& save, bool beta);
 
+// The re-encoded head ends within the stored bit stream, so that the file's
+// gameplay sections are read from its bit stream without its flush byte. A
+// head beyond the flush byte as well is left to the re-encode, which reports
+// that the stored stream is too short.
+Result<void> check_head_room(const GameplaySections& gameplay, const SaveFile& save, bool beta);
+
 } // namespace vek_saves::json

@@ -104,6 +104,7 @@ Result<std::vector<std::uint8_t>> SaveDump::reconstruct_self_contained() const {
     if (auto r = check_sections(*save); !r) return vek::unexpected(std::move(r).error());
     if (auto r = check_stored_bits(*sections, beta); !r) return vek::unexpected(std::move(r).error());
     if (auto r = check_head_counts(*sections, *save, beta); !r) return vek::unexpected(std::move(r).error());
+    if (auto r = check_head_room(*sections, *save, beta); !r) return vek::unexpected(std::move(r).error());
 
     auto bytes = save->to_bytes_from_gameplay(std::move(*sections));
     if (!bytes) return vek::unexpected(JsonError::suppression(std::move(bytes).error()));
