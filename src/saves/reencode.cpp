@@ -1,5 +1,7 @@
 #include "saves/reencode.h"
 
+#include <fmt/format.h>
+
 #include "saves/records/stream_writer.h"
 
 namespace vek_saves {
@@ -17,9 +19,21 @@ bool writes_record_stream(const SaveFileFull& full,
 
 } // namespace
 
+std::optional<SuppressionError> SaveFileFull::partial_stream_error() const {
+    if (record_stream_state != RecordStreamState::Partial) return std::nullopt;
+    const std::string why = record_stream_gap ? fmt::format(" (the {} failed: {})", record_stream_gap->step,
+                                                            record_stream_gap->error.message())
+                                              : std::string();
+    return SuppressionError::unencodable(
+        "record_stream", fmt::format("it was only partly decoded{}, so it cannot be written back", why));
+}
+
 SuppressionResult<std::vector<std::uint8_t>>
 SaveFileFull::to_bytes_from_fields(const std::optional<vek_dungeon::DungeonMapInfo>& map_info,
                                    const vek_graphics::Archive* archive) const {
+    if (map_info) {
+        if (auto partial = partial_stream_error()) return vek::unexpected(std::move(*partial));
+    }
     const bool beta = header.is_beta();
     SuppressionEncoder bits;
     gameplay.encode(bits, save.big_endian, beta);
