@@ -6,6 +6,7 @@
 #include "saves/class_masks.h"
 #include "saves/gameplay.h"
 #include "stream_support.h"
+#include "support/graphics_builder.h"
 
 namespace {
 

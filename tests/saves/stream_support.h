@@ -15,7 +15,6 @@
 #include "saves/records/record_stream.h"
 #include "saves/reencode.h"
 #include "saves/sksave.h"
-#include "support/graphics_builder.h"
 #include "support/record_stream_builder.h"
 
 namespace stream_test {
@@ -106,22 +105,7 @@ inline void expect_stream(const vek_saves::RecordStream& got, const fx::ReadStre
     EXPECT_EQ(got.phase7_end_bit, want.phase7_end_bit);
 }
 
-// The bytes of an archive whose object-class masks are the spec's: an entry
-// (20, k, 5, 64) for every money-box bit k, and for every species the
-// inline form (15, i, 11, 5) 0 (an alternate form) or 13 (not one), so that
-// the species mask is the spec's or, without one, the odd species.
-inline Bytes archive_for(const fx::RecordStreamSpec& spec) {
-    fx::graphics::ArchiveBuilder a;
-    for (std::uint8_t k = 0; k < 8; ++k) {
-        if ((spec.moneybox_mask >> k & 1) != 0) a.add(20, k, 5, 64, {1, 2, 3});
-    }
-    for (unsigned i = 0; i < 128; ++i) {
-        const bool alternate =
-            spec.species_mask ? ((*spec.species_mask)[i / 8] >> (i % 8) & 1) != 0 : (i & 1) != 0;
-        a.add_inline(15, static_cast<std::uint8_t>(i), 11, 5, alternate ? 0 : 13);
-    }
-    return a.build();
-}
+using fx::archive_for;
 
 // A builder save's file, parsed, and its map information.
 struct Built {

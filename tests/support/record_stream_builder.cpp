@@ -1,5 +1,7 @@
 #include "support/record_stream_builder.h"
 
+#include "support/graphics_builder.h"
+
 #include <algorithm>
 #include <map>
 #include <random>
@@ -502,6 +504,19 @@ std::vector<std::uint8_t> record_bytes(std::uint8_t type, std::uint32_t seed, Re
     Bytes out;
     record_of(type, seed).append(out, order_of(release));
     return out;
+}
+
+std::vector<std::uint8_t> archive_for(const RecordStreamSpec& spec) {
+    graphics::ArchiveBuilder a;
+    for (std::uint8_t k = 0; k < 8; ++k) {
+        if ((spec.moneybox_mask >> k & 1) != 0) a.add(20, k, 5, 64, {1, 2, 3});
+    }
+    for (unsigned i = 0; i < 128; ++i) {
+        const bool alternate =
+            spec.species_mask ? ((*spec.species_mask)[i / 8] >> (i % 8) & 1) != 0 : (i & 1) != 0;
+        a.add_inline(15, static_cast<std::uint8_t>(i), 11, 5, alternate ? 0 : 13);
+    }
+    return a.build();
 }
 
 CodedObject nested_chests(std::size_t levels, Release release) {

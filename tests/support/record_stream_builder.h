@@ -170,6 +170,12 @@ StreamSave sample_stream_save(Release release, std::uint32_t seed);
 // allow), objects on one tile in fifty.
 StreamSave large_stream_save(Release release);
 
+// The bytes of a graphics archive whose object-class masks are the spec's:
+// an entry (20, k, 5, 64) for every money-box bit k, and for every species
+// the inline form (15, i, 11, 5) 0 (an alternate form) or 13 (not one), so
+// that the species mask is the spec's or, without one, the odd species.
+std::vector<std::uint8_t> archive_for(const RecordStreamSpec& spec);
+
 // A chest chain nested `levels` deep (a chest of class 0 holding the next),
 // as the appended objects of a tile.
 CodedObject nested_chests(std::size_t levels, Release release);
