@@ -21,11 +21,16 @@ constexpr std::uint16_t max_actuator_extra = 0x1FF;
 
 // Steps the walks of one pass may take: a generous multiple of what chains
 // that no two tiles share can need, and still linear in the save.
-std::uint64_t walk_budget(const TileChainWalker& walker, const vek_dungeon::DungeonMapInfo& map_info) {
+// The tiles of the maps that their tile lists hold.
+std::uint64_t tile_count(const vek_dungeon::DungeonMapInfo& map_info) {
     std::uint64_t tiles = 0;
     for (const auto& map : map_info)
         tiles += std::min<std::uint64_t>(std::uint64_t{map.width} * map.height, map.tiles.size());
-    return 16 * (walker.limit() + tiles) + 65536;
+    return tiles;
+}
+
+std::uint64_t walk_budget(const TileChainWalker& walker, const vek_dungeon::DungeonMapInfo& map_info) {
+    return 16 * (walker.limit() + tile_count(map_info)) + 65536;
 }
 
 // The floor mask of a tile type; a teleporter tile codes one only when it has no partner.
@@ -160,6 +165,7 @@ SuppressionResult<std::vector<TileChain>> decode_tile_chains(CheckcodeDecoder& d
                                                              const TileChainWalker& walker,
                                                              const vek_dungeon::DungeonMapInfo& map_info) {
     std::vector<TileChain> out;
+    out.reserve(static_cast<std::size_t>(tile_count(map_info)));
     WalkSteps steps;
     const std::uint64_t budget = walk_budget(walker, map_info);
     auto done =
