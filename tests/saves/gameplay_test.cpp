@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "saves/gameplay.h"
@@ -66,13 +68,20 @@ TEST(Gameplay, FieldsAtTheirPlaces) {
         b.state.timer_count_raw = 0x0101;
         b.state.last_creature_tick = 0x89ABCDEF;
         b.state.rain_strength = 0x5A;
+        // The other fields that follow the layout's byte order.
+        b.state.random_seed = 0x1234;
+        b.state.last_action_tick = 0x00ABCDEF;
+        b.state.rain_next_special = 0x00123456; // beyond the beta block
         b.champions.resize(4);
         fx::put_stat(b.champions[2], fx::champion_places(r).cur_hp, 0x0155, r);
         b.timers.resize(0x101);
         b.timers[0x100].val_a = 0x1234;
+        b.timers[0x100].val_b = 0x5678;
+        b.timers[0x100].w_00 = 0xBEEF;
         b.timers[0x100].ttype = 61;
         b.timers[0x100].dummy_a = 0xFFFF;
         b.effects.b_03 = 0x66;
+        b.effects.b_04 = 0x77; // not stored in a beta save
         b.global_words[63] = 0xBEEF;
         b.global_flags[7] = 0x80;
         auto g = decode(b.bit_stream(), r);
@@ -84,6 +93,9 @@ TEST(Gameplay, FieldsAtTheirPlaces) {
         EXPECT_EQ(s.timer_count_raw, 0x101);
         EXPECT_EQ(s.last_creature_tick, 0x89ABCDEFu);
         EXPECT_EQ(s.rain_strength, 0x5A);
+        EXPECT_EQ(s.random_seed, 0x1234u);
+        EXPECT_EQ(s.last_action_tick, 0x00ABCDEFu);
+        EXPECT_EQ(s.rain_next_special, r == fx::Release::DosBeta ? 0u : 0x00123456u);
         EXPECT_EQ(s.big_endian, r == fx::Release::MacRetail);
         ASSERT_EQ(g->champions.size(), 4u);
         const Champion& c = g->champions[2];
@@ -92,11 +104,15 @@ TEST(Gameplay, FieldsAtTheirPlaces) {
         const Timer& t = g->timers[0x100];
         EXPECT_EQ(t.val_a_lo, 0x34);
         EXPECT_EQ(t.val_a_hi, 0x12);
+        EXPECT_EQ(t.val_b_lo, 0x78);
+        EXPECT_EQ(t.val_b_hi, 0x56);
+        EXPECT_EQ(t.w_00, 0xBEEF);
         EXPECT_EQ(t.ttype, 61);
         EXPECT_EQ(t.dummy_a_lo, 0);
         EXPECT_EQ(t.dummy_a_hi, 0);
         EXPECT_EQ(t.as_bytes()[6], r == fx::Release::MacRetail ? 0x12 : 0x34);
         EXPECT_EQ(g->effects.b_03, 0x66);
+        EXPECT_EQ(g->effects.b_04, r == fx::Release::DosBeta ? 0 : 0x77);
         EXPECT_EQ(g->global_words.words[63], 0xBEEF);
         EXPECT_TRUE(g->global_flags.flag(63));
         EXPECT_FALSE(g->global_flags.flag(62));
@@ -208,6 +224,37 @@ TEST(Champion, SettersAndMasks) {
     SuppressionDecoder none(stream);
     EXPECT_TRUE(vek_saves::hero::decode_champions(none, 0, false).value().empty());
     EXPECT_EQ(none.bit_position(), 0u);
+}
+
+// Every mask stores as many bits as the format says it does.
+TEST(Masks, StoredBitCounts) {
+    auto bits = [](std::span<const std::uint8_t> mask) {
+        std::size_t n = 0;
+        for (const std::uint8_t m : mask)
+            n += static_cast<std::size_t>(std::popcount(m));
+        return n;
+    };
+    namespace hero = vek_saves::hero;
+    const struct {
+        const char* name;
+        std::span<const std::uint8_t> mask;
+        std::size_t size;
+        std::size_t bits;
+    } cases[] = {
+        {"DOS champion", hero::champion_dos_mask, 263, 1045},
+        {"Macintosh champion", hero::champion_mac_mask, 263, 1045},
+        {"beta champion", hero::champion_beta_mask, 263, 1042},
+        {"game-state block", vek_saves::savegamebuffer_mask, 60, 214},
+        {"beta game-state block", vek_saves::savegamebuffer_beta_mask, 56, 214},
+        {"effects", vek_saves::effects_mask, 6, 16},
+        {"beta effects", vek_saves::effects_beta_mask, 4, 8},
+        {"timer", vek_saves::timer_mask, 12, 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.mask.size(), c.size);
+        EXPECT_EQ(bits(c.mask), c.bits);
+    }
 }
 
 TEST(SgWords, InverseOfTheHeader) {
