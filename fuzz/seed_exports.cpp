@@ -1,5 +1,5 @@
-// Writes seed inputs for fuzz_exports: builder-made dungeon files and FTL
-// structures behind the selector byte of each export that reads them.
+// Writes seed inputs for fuzz_exports: builder-made dungeon files, saves and
+// FTL structures behind the selector byte of each export that reads them.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -8,12 +8,15 @@
 
 #include "support/dungeon_builder.h"
 #include "support/ftl_builder.h"
+#include "support/save_builder.h"
 
 namespace {
 
 // Selector bytes, in the order of fuzz_exports.cpp's table.
 constexpr std::uint8_t dungeon_to_json = 0;
 constexpr std::uint8_t dungeon_skproject_json = 2;
+constexpr std::uint8_t save_to_json = 3;
+constexpr std::uint8_t save_info_json = 4;
 constexpr std::uint8_t ftl_info_json = 12;
 constexpr std::uint8_t ftl_roundtrip_ok = 13;
 
@@ -44,6 +47,13 @@ int main(int argc, char** argv) {
             ok &= write_seed(dir, "dungeon_to_json_" + tag, dungeon_to_json, bytes);
             ok &= write_seed(dir, "dungeon_skproject_" + tag, dungeon_skproject_json, bytes);
         }
+    }
+    for (const auto release : {vek_fixtures::Release::DosRetail, vek_fixtures::Release::MacRetail,
+                               vek_fixtures::Release::DosBeta}) {
+        const auto bytes = vek_fixtures::sample_save(release, 3).build();
+        const std::string tag = std::to_string(static_cast<int>(release));
+        ok &= write_seed(dir, "save_to_json_" + tag, save_to_json, bytes);
+        ok &= write_seed(dir, "save_info_json_" + tag, save_info_json, bytes);
     }
     const auto module = vek_fixtures::ftl::build_module(vek_fixtures::ftl::sample_module());
     ok &= write_seed(dir, "ftl_info", ftl_info_json, module);
