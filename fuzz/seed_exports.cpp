@@ -1,5 +1,6 @@
-// Writes seed inputs for fuzz_exports: builder-made dungeon files, saves and
-// FTL structures behind the selector byte of each export that reads them.
+// Writes seed inputs for fuzz_exports: builder-made dungeon files, saves,
+// graphics archives and FTL structures behind the selector byte of each
+// export that reads them.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "support/dungeon_builder.h"
 #include "support/ftl_builder.h"
+#include "support/graphics_builder.h"
 #include "support/save_builder.h"
 
 namespace {
@@ -17,6 +19,9 @@ constexpr std::uint8_t dungeon_to_json = 0;
 constexpr std::uint8_t dungeon_skproject_json = 2;
 constexpr std::uint8_t save_to_json = 3;
 constexpr std::uint8_t save_info_json = 4;
+constexpr std::uint8_t graphics_header_json = 6;
+// The first selector past the plain exports; the class bytes follow it.
+constexpr std::uint8_t graphics_decode_png = 14;
 constexpr std::uint8_t ftl_info_json = 12;
 constexpr std::uint8_t ftl_roundtrip_ok = 13;
 
@@ -54,6 +59,18 @@ int main(int argc, char** argv) {
         const std::string tag = std::to_string(static_cast<int>(release));
         ok &= write_seed(dir, "save_to_json_" + tag, save_to_json, bytes);
         ok &= write_seed(dir, "save_info_json_" + tag, save_info_json, bytes);
+    }
+    for (const auto order : {vek_fixtures::Order::Little, vek_fixtures::Order::Big}) {
+        for (const std::uint16_t version : {std::uint16_t{4}, std::uint16_t{5}}) {
+            const auto archive = vek_fixtures::graphics::sample_archive(order, version, 8, 32, 20, version);
+            const std::string tag =
+                std::to_string(version) + (order == vek_fixtures::Order::Little ? "le" : "be");
+            ok &= write_seed(dir, "graphics_header_" + tag, graphics_header_json, archive.bytes);
+            const auto [cls1, cls2, cls4] = archive.images.back();
+            std::vector<std::uint8_t> keyed = {cls1, cls2, cls4};
+            keyed.insert(keyed.end(), archive.bytes.begin(), archive.bytes.end());
+            ok &= write_seed(dir, "graphics_png_" + tag, graphics_decode_png, keyed);
+        }
     }
     const auto module = vek_fixtures::ftl::build_module(vek_fixtures::ftl::sample_module());
     ok &= write_seed(dir, "ftl_info", ftl_info_json, module);

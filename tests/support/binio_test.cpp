@@ -136,6 +136,50 @@ TEST(Binio, ReadArrayChecksCountBeforeReserving) {
     EXPECT_EQ(huge.position(), 0u);
 }
 
+TEST(Binio, ReadArrayOfNothingPastTheEndReadsNothing) {
+    // A reader may stand past its end; reading no items there succeeds and
+    // leaves it where it is, over empty input too.
+    const std::vector<std::uint8_t> bytes = {1, 0};
+    for (const std::span<const std::uint8_t> input :
+         {std::span<const std::uint8_t>(bytes), std::span<const std::uint8_t>()}) {
+        vek_binio::Reader r(input);
+        r.seek(100);
+        auto none = vek_binio::read_array<Mixed>(r, 0, Endian::Little);
+        ASSERT_TRUE(none);
+        EXPECT_TRUE(none->empty());
+        EXPECT_EQ(r.position(), 100u);
+    }
+}
+
+TEST(Binio, ReadArrayOfCompleteRecordsReadsAsFieldByField) {
+    std::vector<std::uint8_t> bytes = mixed_le;
+    bytes.insert(bytes.end(), mixed_le.rbegin(), mixed_le.rend());
+    for (const Endian e : {Endian::Little, Endian::Big}) {
+        vek_binio::Reader r(bytes);
+        auto list = vek_binio::read_array<Mixed>(r, 2, e);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(r.position(), 32u);
+        vek_binio::Reader one(bytes);
+        for (const Mixed& m : *list) {
+            auto single = vek_binio::read_record<Mixed>(one, e);
+            ASSERT_TRUE(single);
+            EXPECT_EQ(vek_binio::to_bytes_with_endian(m, e), vek_binio::to_bytes_with_endian(*single, e));
+        }
+    }
+    vek_binio::Reader fixed(mixed_le);
+    EXPECT_EQ(vek_binio::read_array<BigOnly>(fixed, 1, Endian::Little)->front().a, 0x3412);
+
+    // One byte short of the second record: the field that ran out is named.
+    bytes.pop_back();
+    vek_binio::Reader cut(bytes);
+    auto short_list = vek_binio::read_array<Mixed>(cut, 2, Endian::Little);
+    ASSERT_FALSE(short_list);
+    EXPECT_EQ(short_list.error().message(),
+              "failed to fill whole buffer\nWhile parsing field 'attributes' in "
+              "Door\nWhile parsing field 'inner' in Mixed");
+    EXPECT_EQ(cut.position(), 0u);
+}
+
 TEST(Binio, ListOfRecordsWritesEntriesInOrder) {
     EXPECT_TRUE(vek_binio::to_bytes(std::vector<BigOnly>{}).empty());
     EXPECT_EQ(vek_binio::to_bytes(std::vector<BigOnly>{{1}, {0x0203}}),

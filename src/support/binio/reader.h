@@ -21,6 +21,18 @@ namespace vek_binio {
 
 template <class T> using ReadResult = vek::Result<T, ReadError>;
 
+// The integer of type T in byte order `e` at `p`, whose sizeof(T) bytes the
+// caller has checked are there.
+template <std::integral T> T load_integer(const std::uint8_t* p, Endian e) {
+    using U = std::make_unsigned_t<T>;
+    U v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        const std::size_t shift = e == Endian::Little ? 8 * i : 8 * (sizeof(T) - 1 - i);
+        v = static_cast<U>(v | static_cast<U>(static_cast<U>(p[i]) << shift));
+    }
+    return static_cast<T>(v);
+}
+
 class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> data, std::size_t pos = 0) : data_(data), pos_(pos) {}
@@ -35,15 +47,9 @@ public:
     // Reads one integer of type T (any width up to 64 bits) in byte order `e`.
     template <std::integral T> ReadResult<T> integer(Endian e) {
         if (remaining() < sizeof(T)) return vek::unexpected(ReadError::eof());
-        using U = std::make_unsigned_t<T>;
-        U v = 0;
-        const std::uint8_t* p = data_.data() + pos_;
-        for (std::size_t i = 0; i < sizeof(T); ++i) {
-            const std::size_t shift = e == Endian::Little ? 8 * i : 8 * (sizeof(T) - 1 - i);
-            v = static_cast<U>(v | static_cast<U>(static_cast<U>(p[i]) << shift));
-        }
+        const T v = load_integer<T>(data_.data() + pos_, e);
         pos_ += sizeof(T);
-        return static_cast<T>(v);
+        return v;
     }
 
     ReadResult<std::uint8_t> u8() { return integer<std::uint8_t>(Endian::Little); }
@@ -86,6 +92,28 @@ template <class Rec> struct ReadVisitor {
         field = std::move(*got);
     }
 };
+
+// Decodes one value from `p` onward, advancing `p`: the fast path of
+// read_array once it has checked that every item's bytes are there.
+template <class T> T decode_unchecked(const std::uint8_t*& p, Endian e) {
+    if constexpr (std::is_integral_v<T>) {
+        const T v = load_integer<T>(p, e);
+        p += sizeof(T);
+        return v;
+    } else if constexpr (is_std_array<T>::value) {
+        T out{};
+        for (auto& item : out)
+            item = decode_unchecked<typename T::value_type>(p, e);
+        return out;
+    } else {
+        T out{};
+        const Endian own = effective_endian<T>(e);
+        T::fields(out, [&](std::string_view, auto& field) {
+            field = decode_unchecked<std::remove_reference_t<decltype(field)>>(p, own);
+        });
+        return out;
+    }
+}
 
 } // namespace detail
 
@@ -137,10 +165,19 @@ template <class T> ReadResult<std::vector<T>> read_array(Reader& r, std::size_t 
     constexpr std::size_t item = encoded_size<T>();
     if (item != 0) {
         auto need = vek::checked_mul(count, item);
-        if (!need || *need > r.remaining()) {
-            // Read what is there so the error names the field that ran out.
-            count = std::min(count, r.remaining() / item + 1);
+        if (need && *need <= r.remaining()) {
+            // Every item is there: no field can fail, so none is checked.
+            std::vector<T> out;
+            out.reserve(count);
+            // A reader may stand past its end when no item is read at all.
+            const std::uint8_t* p = r.data().data() + std::min(start, r.size());
+            for (std::size_t i = 0; i < count; ++i)
+                out.push_back(detail::decode_unchecked<T>(p, e));
+            r.seek(start + *need);
+            return out;
         }
+        // Read what is there so the error names the field that ran out.
+        count = std::min(count, r.remaining() / item + 1);
     }
     std::vector<T> out;
     out.reserve(count);

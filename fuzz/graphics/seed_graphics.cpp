@@ -1,0 +1,18 @@
+// Writes seed inputs for fuzz_graphics: builder-made archives.
+#include <cstdio>
+
+#include "seed_archives.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
+        return 2;
+    }
+    for (const auto& seed : vek_fuzz_seeds::archive_seeds()) {
+        if (!vek_fuzz_seeds::write_seed(argv[1], seed.name + ".dat", {}, seed.bytes)) {
+            std::fprintf(stderr, "cannot write seed %s\n", seed.name.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
