@@ -3,6 +3,7 @@
 #include "convert/resource_info.h"
 #include "music/detect.h"
 #include "music/mac_rsrc.h"
+#include "music/snd.h"
 #include "support/internal_failure.h"
 
 namespace vek_convert {
@@ -37,8 +38,10 @@ Result<Bytes> music_hmp_to_smf(Input) {
     return vek::unexpected(not_yet_available(Kind::MusicFormat, "vek_music_hmp_to_smf"));
 }
 
-Result<Bytes> music_snd_to_wav(Input) {
-    return vek::unexpected(not_yet_available(Kind::MusicFormat, "vek_music_snd_to_wav"));
+Result<Bytes> music_snd_to_wav(Input data) {
+    auto snd = vek_music::Snd::parse(data);
+    if (!snd) return vek::unexpected(snd.error());
+    return snd->to_wav();
 }
 
 Result<Bytes> music_render_mod_wav(Input) {
