@@ -83,7 +83,7 @@ TEST(ResourceFork, FindsTheFirstMatchAndCountsTypes) {
 TEST(ResourceFork, NoTypesIsAnEmptyFork) {
     auto fork = fx::build_fork({});
     // The name list offset is not looked at when there are no types.
-    fx::set_be16(fork.bytes, fork.map_offset + 26, 0xFFFF);
+    vek_fixtures::set_be16(fork.bytes, fork.map_offset + 26, 0xFFFF);
     auto parsed = ResourceFork::parse(fork.bytes);
     ASSERT_TRUE(parsed) << parsed.error().message();
     EXPECT_TRUE(parsed->entries().empty());
@@ -91,7 +91,7 @@ TEST(ResourceFork, NoTypesIsAnEmptyFork) {
 
 TEST(ResourceFork, DataOffsetMayBeTheLastByte) {
     auto fork = fx::build_fork({});
-    fx::set_be32(fork.bytes, 0, static_cast<std::uint32_t>(fork.bytes.size() - 1));
+    vek_fixtures::set_be32(fork.bytes, 0, static_cast<std::uint32_t>(fork.bytes.size() - 1));
     EXPECT_TRUE(ResourceFork::parse(fork.bytes));
 }
 
@@ -108,23 +108,29 @@ TEST(ResourceFork, RefusesRegionsOutsideTheFork) {
     };
     const std::vector<Case> cases = {
         {"data offset at the end",
-         [](Bytes& b, const fx::Fork&) { fx::set_be32(b, 0, static_cast<std::uint32_t>(b.size())); },
+         [](Bytes& b, const fx::Fork&) {
+             vek_fixtures::set_be32(b, 0, static_cast<std::uint32_t>(b.size()));
+         },
          "data_offset", len},
         {"map too close to the end",
-         [](Bytes& b, const fx::Fork&) { fx::set_be32(b, 4, static_cast<std::uint32_t>(b.size() - 29)); },
+         [](Bytes& b, const fx::Fork&) {
+             vek_fixtures::set_be32(b, 4, static_cast<std::uint32_t>(b.size() - 29));
+         },
          "resource_map", len - 29},
         {"type list count beyond",
          [](Bytes& b, const fx::Fork& f) {
-             fx::set_be16(b, f.map_offset + 24, static_cast<std::uint16_t>(b.size() - 1 - f.map_offset));
+             vek_fixtures::set_be16(b, f.map_offset + 24,
+                                    static_cast<std::uint16_t>(b.size() - 1 - f.map_offset));
          },
          "type_list_count", len - 1},
         {"type list longer than the fork",
-         [](Bytes& b, const fx::Fork& f) { fx::set_be16(b, f.type_list, 0x7FFF); }, "type_list", tl},
+         [](Bytes& b, const fx::Fork& f) { vek_fixtures::set_be16(b, f.type_list, 0x7FFF); }, "type_list",
+         tl},
         {"65536 references of one type",
-         [](Bytes& b, const fx::Fork& f) { fx::set_be16(b, f.type_list + 6, 0xFFFF); },
+         [](Bytes& b, const fx::Fork& f) { vek_fixtures::set_be16(b, f.type_list + 6, 0xFFFF); },
          "reference_list_entries", 12 * (65536 + 1 + 1)},
         {"reference list beyond",
-         [](Bytes& b, const fx::Fork& f) { fx::set_be16(b, f.type_list + 8 + 16, 0xFFF0); },
+         [](Bytes& b, const fx::Fork& f) { vek_fixtures::set_be16(b, f.type_list + 8 + 16, 0xFFF0); },
          "reference_list_entries", tl + 0xFFF0},
         {"payload length word beyond",
          [](Bytes& b, const fx::Fork& f) {
@@ -135,11 +141,13 @@ TEST(ResourceFork, RefusesRegionsOutsideTheFork) {
              b[at + 2] = static_cast<std::uint8_t>(d);
          },
          "resource_payload_length", len - 3},
-        {"payload beyond", [](Bytes& b, const fx::Fork& f) { fx::set_be32(b, f.payloads[0], 0xFFFFFFFF); },
+        {"payload beyond",
+         [](Bytes& b, const fx::Fork& f) { vek_fixtures::set_be32(b, f.payloads[0], 0xFFFFFFFF); },
          "resource_payload", built.payloads[0] + 4},
         {"name length beyond",
          [](Bytes& b, const fx::Fork& f) {
-             fx::set_be16(b, f.reference_lists[0] + 2, static_cast<std::uint16_t>(b.size() - f.name_list));
+             vek_fixtures::set_be16(b, f.reference_lists[0] + 2,
+                                    static_cast<std::uint16_t>(b.size() - f.name_list));
          },
          "name_length", len},
         {"name bytes beyond", [](Bytes& b, const fx::Fork& f) { b[f.name_list] = 255; }, "name_bytes",
@@ -195,13 +203,13 @@ TEST(ResourceForkWrappers, FindTheFork) {
     Bytes ad_cut = fx::apple_double({{9, info}, {2, fork}});
     ad_cut.resize(ad_cut.size() - 1);
     Bytes ad_many = ad;
-    fx::set_be16(ad_many, 24, 1000);
+    vek_fixtures::set_be16(ad_many, 24, 1000);
     const Bytes mb = fx::macbinary(fork);
     const Bytes mb_129 = fx::macbinary(fork, Bytes(129, 0xAA));
     Bytes mb_cut = mb;
     mb_cut.resize(128 + n - 1);
     Bytes mb_no_fork = mb;
-    fx::set_be32(mb_no_fork, 87, 0);
+    vek_fixtures::set_be32(mb_no_fork, 87, 0);
     Bytes mb_74 = mb;
     mb_74[74] = 1;
     Bytes mb_name0 = mb;

@@ -35,32 +35,6 @@ void pad_to(Bytes& out, std::size_t multiple) {
 
 } // namespace
 
-void put_be16(Bytes& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void put_be24(Bytes& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void put_be32(Bytes& out, std::uint32_t v) {
-    put_be16(out, static_cast<std::uint16_t>(v >> 16));
-    put_be16(out, static_cast<std::uint16_t>(v));
-}
-
-void set_be16(Bytes& out, std::size_t at, std::uint16_t v) {
-    out.at(at) = static_cast<std::uint8_t>(v >> 8);
-    out.at(at + 1) = static_cast<std::uint8_t>(v);
-}
-
-void set_be32(Bytes& out, std::size_t at, std::uint32_t v) {
-    set_be16(out, at, static_cast<std::uint16_t>(v >> 16));
-    set_be16(out, at + 2, static_cast<std::uint16_t>(v));
-}
-
 Fork build_fork(const std::vector<Resource>& resources) {
     Fork f;
     Bytes& out = f.bytes;

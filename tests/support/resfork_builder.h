@@ -13,16 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "support/big_endian_bytes.h"
+
 namespace vek_fixtures::resfork {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void put_be16(Bytes& out, std::uint16_t v);
-void put_be24(Bytes& out, std::uint32_t v);
-void put_be32(Bytes& out, std::uint32_t v);
-// Overwrites the big-endian value at `at`.
-void set_be16(Bytes& out, std::size_t at, std::uint16_t v);
-void set_be32(Bytes& out, std::size_t at, std::uint32_t v);
 
 struct Resource {
     std::string type; // four characters, e.g. "snd "
