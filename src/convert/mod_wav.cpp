@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "audio/mod/player.h"
 #include "music/mod_render.h"
@@ -16,13 +17,30 @@ namespace {
 constexpr std::size_t plays = 1;
 constexpr std::uint32_t render_rate = 44100;
 
+// The converted value of every 16-bit player value, through its float form,
+// indexed by the value + 32768: one lookup per sample instead of the
+// conversion's arithmetic.
+using Pcm16Table = std::vector<std::int16_t>;
+
+Pcm16Table pcm16_table() {
+    Pcm16Table table(65536);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] =
+            float_to_pcm16(mod_audio::sample_value(static_cast<std::int16_t>(static_cast<int>(i) - 32768)));
+    return table;
+}
+
 } // namespace
 
 std::int16_t float_to_pcm16(float x) {
     // A NaN has no nearest integer; it is taken as silence.
     if (std::isnan(x)) return 0;
     const float limited = std::clamp(x, -1.0f, 1.0f);
-    return static_cast<std::int16_t>(std::lround(limited * 32767.0f));
+    const float scaled = limited * 32767.0f;
+    // Adding one half in double precision is exact for every float of this
+    // size, so truncating toward zero rounds halves away from zero.
+    const double d = scaled;
+    return static_cast<std::int16_t>(d + (d < 0 ? -0.5 : 0.5));
 }
 
 // The song is rendered block by block and each block converted as it comes,
@@ -37,17 +55,21 @@ Result<Bytes> detail::render_mod_wav(Input data, std::uint64_t frame_limit) {
     Bytes out;
     out.reserve(header_size + 4 * static_cast<std::size_t>(std::min(player->expected_frames(), frame_limit)));
     out.resize(header_size);
+    const Pcm16Table table = pcm16_table();
     std::uint64_t frames = 0;
     for (auto block = player->next_block(); !block.empty(); block = player->next_block()) {
         const std::size_t n = block.size() / 2;
         if (n > frame_limit - frames) vek::fail_internal("rendered module exceeds the WAV size limit");
         frames += n;
-        std::size_t at = out.size();
+        const std::size_t at = out.size();
         out.resize(at + 2 * block.size());
+        // Plain pointers, which byte stores cannot alias, keep the loop tight.
+        std::uint8_t* dst = out.data() + at;
+        const std::int16_t* converted = table.data();
         for (const std::int16_t v : block) {
-            const auto s = static_cast<std::uint16_t>(float_to_pcm16(mod_audio::sample_value(v)));
-            out[at++] = static_cast<std::uint8_t>(s);
-            out[at++] = static_cast<std::uint8_t>(s >> 8);
+            const auto s = static_cast<std::uint16_t>(converted[v + 32768]);
+            *dst++ = static_cast<std::uint8_t>(s);
+            *dst++ = static_cast<std::uint8_t>(s >> 8);
         }
     }
     const auto header = vek_wav::pcm16_stereo_header(render_rate, static_cast<std::uint32_t>(4 * frames));
