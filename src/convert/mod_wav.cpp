@@ -53,7 +53,8 @@ Result<Bytes> detail::render_mod_wav(Input data, std::uint64_t frame_limit) {
     if (!player) return vek::unexpected(player.error());
     constexpr std::size_t header_size = std::tuple_size_v<vek_wav::Header>;
     Bytes out;
-    out.reserve(header_size + 4 * static_cast<std::size_t>(std::min(player->expected_frames(), frame_limit)));
+    out.reserve(header_size +
+                4 * static_cast<std::size_t>(std::min(player->frames_to_reserve(), frame_limit)));
     out.resize(header_size);
     const Pcm16Table table = pcm16_table();
     std::uint64_t frames = 0;

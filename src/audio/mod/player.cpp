@@ -95,11 +95,11 @@ std::span<const std::int16_t> Player::next_block() {
 
 std::uint32_t Player::sample_rate() const { return state_->sample_rate; }
 
-std::uint64_t Player::expected_frames() const {
+std::uint64_t Player::frames_to_reserve() const {
     const double seconds = state_->module->get_duration_seconds();
     const double frames = seconds * state_->sample_rate * static_cast<double>(state_->max_plays);
     if (!std::isfinite(frames) || frames <= 0) return 0;
-    if (frames >= static_cast<double>(max_frames)) return max_frames;
+    if (frames >= static_cast<double>(reserve_cap)) return reserve_cap;
     return static_cast<std::uint64_t>(frames);
 }
 

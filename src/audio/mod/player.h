@@ -42,9 +42,12 @@ public:
     std::span<const std::int16_t> next_block();
 
     std::uint32_t sample_rate() const;
-    // How many frames the song's length (times the plays) comes to, capped at
-    // max_frames, for reserving room; 0 when the player cannot tell.
-    std::uint64_t expected_frames() const;
+    // How many frames to reserve room for: the song's length times the plays
+    // as the player reckons it, but at most reserve_cap frames, so that an
+    // estimate cannot make a huge allocation; a longer song grows its buffer
+    // as it plays. 0 when the player cannot tell.
+    std::uint64_t frames_to_reserve() const;
+    static constexpr std::uint64_t reserve_cap = std::uint64_t{1} << 24;
 
 private:
     struct State;

@@ -12,7 +12,7 @@ Result<StereoPcm> detail::render_limited(std::span<const std::uint8_t> module, s
     if (!player) return vek::unexpected(std::move(player).error());
     StereoPcm out;
     out.sample_rate = sample_rate;
-    const auto expected = static_cast<std::size_t>(std::min(player->expected_frames(), frame_limit));
+    const auto expected = static_cast<std::size_t>(std::min(player->frames_to_reserve(), frame_limit));
     out.left.reserve(expected);
     out.right.reserve(expected);
     for (auto block = player->next_block(); !block.empty(); block = player->next_block()) {
