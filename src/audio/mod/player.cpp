@@ -64,8 +64,10 @@ Result<Player> Player::open(std::span<const std::uint8_t> module, std::size_t ma
         return vek::unexpected(Error::not_protracker(unknown_data));
     }
     openmpt::module_ext& m = *state->module;
-    // Only the ProTracker importer may read the module.
-    if (m.get_metadata("type") != "mod") return vek::unexpected(Error::not_protracker(unknown_data));
+    // Only the ProTracker importer may read the module, and only as it is
+    // (not unpacked from a container first).
+    if (m.get_metadata("type") != "mod" || !m.get_metadata("container").empty())
+        return vek::unexpected(Error::not_protracker(unknown_data));
 
     m.select_subsong(0);
     const std::size_t repeats =

@@ -116,6 +116,21 @@ TEST(ModRender, LoopedSamplePlaysAtItsPeriod) {
     EXPECT_NEAR(pitch(high.left), 2 * expected, expected * 0.02);
 }
 
+// A minimal XM header (4 channels, one order) that also carries "M.K." at 1080.
+Bytes xm_with_mark() {
+    Bytes m(1084 + 1024, 0);
+    const std::string id = "Extended Module: ";
+    std::copy(id.begin(), id.end(), m.begin());
+    m[37] = 0x1A;
+    m[58] = 0x04, m[59] = 0x01; // version 1.04
+    m[60] = 20, m[61] = 1;      // header size 276
+    m[64] = 1;                  // song length
+    m[68] = 4;                  // channels
+    m[76] = 6, m[78] = 125;     // speed, tempo
+    m[1080] = 'M', m[1081] = '.', m[1082] = 'K', m[1083] = '.';
+    return m;
+}
+
 TEST(ModRender, RefusesWhatItCannotPlay) {
     const Bytes junk = {'n', 'o', ' ', 'm', 'o', 'd', 'u', 'l', 'e'};
     struct Case {
@@ -130,6 +145,7 @@ TEST(ModRender, RefusesWhatItCannotPlay) {
          "max_loops = 0 renders endlessly; use LoopRender for streaming"},
         {"junk", junk, 1, "not a ProTracker module: Unknown data?"},
         {"empty", {}, 1, "not a ProTracker module: Unknown data?"},
+        {"another format", xm_with_mark(), 1, "not a ProTracker module: Unknown data?"},
     };
     for (const auto& c : cases) {
         auto pcm = mod_audio::render(c.input, c.plays, rate);
