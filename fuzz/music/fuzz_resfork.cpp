@@ -26,5 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (e.name) sum = std::accumulate(e.name->begin(), e.name->end(), sum);
         if (e.type_code == snd_type) (void)vek_music::Snd::parse(e.payload);
     }
-    return static_cast<int>(sum & 0);
+    // Keeps the reads of every byte.
+    volatile unsigned sink = sum;
+    (void)sink;
+    return 0;
 }

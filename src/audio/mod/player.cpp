@@ -37,6 +37,10 @@ double hard_panning(std::int32_t channel) {
 } // namespace
 
 struct Player::State {
+    // The player keeps writing its messages to the stream it was given, so
+    // the stream that drops them lives as long as the module (declared first,
+    // it is destroyed last).
+    std::ostream no_log{nullptr};
     std::unique_ptr<openmpt::module_ext> module;
     std::uint32_t sample_rate = 0;
     std::size_t max_plays = 1;
@@ -56,10 +60,9 @@ Result<Player> Player::open(std::span<const std::uint8_t> module, std::size_t ma
                     sample_rate <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()),
                 "mod_audio::Player: sample rate outside the player's range");
     auto state = std::make_unique<State>();
-    std::ostream no_log(nullptr);
     try {
-        state->module =
-            std::make_unique<openmpt::module_ext>(module.data(), module.size(), no_log, initial_controls());
+        state->module = std::make_unique<openmpt::module_ext>(module.data(), module.size(), state->no_log,
+                                                              initial_controls());
     } catch (const openmpt::exception&) {
         return vek::unexpected(Error::not_protracker(unknown_data));
     }
