@@ -1,10 +1,8 @@
 // A four-channel module rendered to WAV through vek_music_render_mod_wav
 // against libopenmpt rendering the same module directly with the same
 // settings (dither off, no fade-out at the end, hard panning, 4096-frame
-// blocks of 16-bit output), so results read as a ratio. The dispatch function
-// behind the export is measured too: the export adds the copy of the WAV file
-// into the block it hands over. Each reports how many seconds of audio it
-// renders per second ("x_real_time").
+// blocks of 16-bit output), so results read as a ratio. Each reports how many
+// seconds of audio it renders per second ("x_real_time").
 #include <benchmark/benchmark.h>
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -16,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert.h"
 #include "support/mod_builder.h"
 #include "vek.h"
 
@@ -72,19 +69,6 @@ void BM_RenderModWavExport(benchmark::State& state) {
         benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_RenderModWavDispatch(benchmark::State& state) {
-    const auto& module = module_bytes();
-    double seconds = 0;
-    for (auto _ : state) {
-        auto wav = vek_convert::music_render_mod_wav(module);
-        if (!wav) state.SkipWithError(wav.error().message().c_str());
-        seconds = static_cast<double>(wav->size() - 44) / (4.0 * rate);
-        benchmark::DoNotOptimize(wav->data());
-    }
-    state.counters["x_real_time"] =
-        benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void BM_LibopenmptDirect(benchmark::State& state) {
     const auto& module = module_bytes();
     const std::map<std::string, std::string> controls = {{"dither", "0"}, {"play.at_end", "stop"}};
@@ -112,7 +96,6 @@ void BM_LibopenmptDirect(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RenderModWavExport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderModWavDispatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibopenmptDirect)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -44,28 +44,26 @@ std::int16_t float_to_pcm16(float x) {
 }
 
 // The song is rendered block by block and each block converted as it comes,
-// so that only the WAV file grows with the song's length: a module of a few
-// kilobytes may play for hours. Converting the player's value through its
-// float form gives each sample exactly as converting the whole rendered
-// song would.
-Result<Bytes> detail::render_mod_wav(Input data, std::uint64_t frame_limit) {
+// into the block that the C interface hands over, so that the call holds
+// little more than the WAV file it returns: a module of a few kilobytes may
+// play for hours. Converting the player's value through its float form gives
+// each sample exactly as converting the whole rendered song would.
+Result<vek::MallocBytes> detail::render_mod_wav(Input data, std::uint64_t frame_limit) {
     auto player = vek_music::open_mod_player(data, plays, render_rate);
     if (!player) return vek::unexpected(player.error());
     constexpr std::size_t header_size = std::tuple_size_v<vek_wav::Header>;
-    Bytes out;
+    vek::MallocBytes out;
     out.reserve(header_size +
                 4 * static_cast<std::size_t>(std::min(player->frames_to_reserve(), frame_limit)));
-    out.resize(header_size);
+    out.extend(header_size); // written once the length is known
     const Pcm16Table table = pcm16_table();
     std::uint64_t frames = 0;
     for (auto block = player->next_block(); !block.empty(); block = player->next_block()) {
         const std::size_t n = block.size() / 2;
         if (n > frame_limit - frames) vek::fail_internal("rendered module exceeds the WAV size limit");
         frames += n;
-        const std::size_t at = out.size();
-        out.resize(at + 2 * block.size());
         // Plain pointers, which byte stores cannot alias, keep the loop tight.
-        std::uint8_t* dst = out.data() + at;
+        std::uint8_t* dst = out.extend(2 * block.size());
         const std::int16_t* converted = table.data();
         for (const std::int16_t v : block) {
             const auto s = static_cast<std::uint16_t>(converted[v + 32768]);
@@ -74,7 +72,8 @@ Result<Bytes> detail::render_mod_wav(Input data, std::uint64_t frame_limit) {
         }
     }
     const auto header = vek_wav::pcm16_stereo_header(render_rate, static_cast<std::uint32_t>(4 * frames));
-    std::copy(header.begin(), header.end(), out.begin());
+    std::copy(header.begin(), header.end(), out.data());
+    out.shrink_to_fit();
     return out;
 }
 

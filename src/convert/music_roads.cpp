@@ -50,7 +50,9 @@ Result<Bytes> music_snd_to_wav(Input data) {
 
 // Rendered block by block (see mod_wav.cpp); a song longer than a WAV file
 // can hold is a broken invariant.
-Result<Bytes> music_render_mod_wav(Input data) { return detail::render_mod_wav(data, mod_audio::max_frames); }
+Result<vek::MallocBytes> music_render_mod_wav(Input data) {
+    return detail::render_mod_wav(data, mod_audio::max_frames);
+}
 
 Result<std::string> resfork_list_json(Input data) {
     auto fork = vek_music::ResourceFork::open(data);

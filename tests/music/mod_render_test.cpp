@@ -94,8 +94,10 @@ std::uint32_t le32_at(const Bytes& b, std::size_t at) {
 
 TEST(RenderModWav, IsTheRenderedSongAsSixteenBitStereo) {
     const Bytes module = fx::p41a(two_positions());
-    auto wav = vek_convert::music_render_mod_wav(module);
-    ASSERT_TRUE(wav) << wav.error().message();
+    auto rendered = vek_convert::music_render_mod_wav(module);
+    ASSERT_TRUE(rendered) << rendered.error().message();
+    const Bytes wav_bytes(rendered->data(), rendered->data() + rendered->size());
+    const Bytes* wav = &wav_bytes;
     auto pcm = vek_music::render_mod(module, 1, 44100);
     ASSERT_TRUE(pcm);
     const std::size_t frames = pcm->left.size();
