@@ -50,6 +50,9 @@ public:
     std::size_t position() const { return position_; }
 
 private:
+    // Made only by create(), which refuses a song without frames.
+    LoopRender() = default;
+
     std::vector<float> frames_;
     std::size_t position_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "audio/mod/mod_audio.h"
 #include "audio/mod/player.h"
+#include "support/internal_failure.h"
 
 namespace mod_audio {
 
@@ -57,6 +58,8 @@ Result<LoopRender> LoopRender::create(std::span<const std::uint8_t> module, std:
 
 void LoopRender::fill(std::span<float> out) {
     const std::size_t n = frames_.size() / 2;
+    // Only a moved-from loop is empty.
+    vek::ensure(n != 0, "mod_audio::LoopRender: fill on an empty loop");
     for (std::size_t k = 0; k + 1 < out.size(); k += 2) {
         out[k] = frames_[2 * position_];
         out[k + 1] = frames_[2 * position_ + 1];
