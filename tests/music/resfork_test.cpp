@@ -24,11 +24,14 @@ TypeCode type(const char (&t)[5]) {
 
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// Resources of three types, interleaved, with and without names.
+// Resources of three types, interleaved, with and without names, some with
+// attributes set in the byte before their data offset.
 std::vector<fx::Resource> sample_resources() {
     return {
-        {"snd ", 128, bytes("Flute"), {1, 2, 3}}, {"SONG", -1, std::nullopt, {9, 9}},
-        {"snd ", -32768, std::nullopt, {}},       {"INST", 200, bytes(""), {4, 5, 6, 7}},
+        {"snd ", 128, bytes("Flute"), {1, 2, 3}, 0xFF},
+        {"SONG", -1, std::nullopt, {9, 9}, 0x20},
+        {"snd ", -32768, std::nullopt, {}},
+        {"INST", 200, bytes(""), {4, 5, 6, 7}, 0x58},
         {"snd ", 128, bytes("Second"), {8}},
     };
 }
@@ -152,6 +155,39 @@ TEST(ResourceFork, RefusesRegionsOutsideTheFork) {
          "name_length", len},
         {"name bytes beyond", [](Bytes& b, const fx::Fork& f) { b[f.name_list] = 255; }, "name_bytes",
          first_name + 1},
+        {"name one byte beyond",
+         [](Bytes& b, const fx::Fork& f) {
+             b[f.name_list] = static_cast<std::uint8_t>(b.size() - f.name_list);
+         },
+         "name_bytes", first_name + 1},
+        {"payload one byte beyond",
+         [](Bytes& b, const fx::Fork& f) {
+             vek_fixtures::set_be32(b, f.payloads[0],
+                                    static_cast<std::uint32_t>(b.size() - f.payloads[0] - 3));
+         },
+         "resource_payload", built.payloads[0] + 4},
+        {"reference list one byte beyond",
+         [](Bytes& b, const fx::Fork& f) {
+             // 'snd ' has three references.
+             vek_fixtures::set_be16(b, f.type_list + 8,
+                                    static_cast<std::uint16_t>(b.size() + 1 - 36 - f.type_list));
+         },
+         "reference_list_entries", len + 1 - 36},
+        {"type list one byte beyond",
+         [](Bytes& b, const fx::Fork& f) {
+             // One type (count word 0) needs 10 bytes; 9 are left.
+             const auto at = b.size() - 9;
+             vek_fixtures::set_be16(b, at, 0);
+             vek_fixtures::set_be16(b, f.map_offset + 24, static_cast<std::uint16_t>(at - f.map_offset));
+         },
+         "type_list", len - 9},
+        {"all references together beyond",
+         [](Bytes& b, const fx::Fork& f) {
+             // 'snd ' made long enough that the five types' references
+             // together need more than the fork, yet less than twice.
+             vek_fixtures::set_be16(b, f.type_list + 6, static_cast<std::uint16_t>(b.size() / 12 - 2));
+         },
+         "reference_list_entries", 12 * (len / 12 + 1)},
     };
     for (const auto& c : cases) {
         Bytes damaged = built.bytes;
@@ -162,6 +198,45 @@ TEST(ResourceFork, RefusesRegionsOutsideTheFork) {
         EXPECT_EQ(parsed.error().label(), c.label) << c.what;
         EXPECT_EQ(parsed.error().values()[0], c.offset) << c.what;
         EXPECT_EQ(parsed.error().values()[1], len) << c.what;
+    }
+}
+
+TEST(ResourceFork, RegionsMayEndAtTheLastByte) {
+    const auto built = fx::build_fork(sample_resources());
+    const std::size_t len = built.bytes.size();
+    // The first resource's payload runs to the end, over the map.
+    Bytes long_payload = built.bytes;
+    vek_fixtures::set_be32(long_payload, built.payloads[0],
+                           static_cast<std::uint32_t>(len - built.payloads[0] - 4));
+    // The first name runs to the end, over the later names.
+    Bytes long_name = built.bytes;
+    long_name[built.name_list] = static_cast<std::uint8_t>(len - built.name_list - 1);
+    // 'SONG' takes a copy of its one reference appended at the end.
+    Bytes moved_references = built.bytes;
+    const std::uint32_t song_references = built.reference_lists[1];
+    moved_references.insert(moved_references.end(), built.bytes.begin() + song_references,
+                            built.bytes.begin() + song_references + 12);
+    vek_fixtures::set_be16(moved_references, built.type_list + 16,
+                           static_cast<std::uint16_t>(len - built.type_list));
+    struct Case {
+        const char* what;
+        Bytes input;
+        std::size_t entry;
+        std::size_t payload_len;
+        std::size_t name_len;
+    };
+    const std::vector<Case> cases = {
+        {"payload", long_payload, 0, len - built.payloads[0] - 4, 5},
+        {"name", long_name, 0, 3, len - built.name_list - 1},
+        {"reference list", moved_references, 3, 2, 0},
+    };
+    for (const auto& c : cases) {
+        auto parsed = ResourceFork::parse(c.input);
+        ASSERT_TRUE(parsed) << c.what << ": " << parsed.error().message();
+        ASSERT_EQ(parsed->entries().size(), 5u) << c.what;
+        const auto& e = parsed->entries()[c.entry];
+        EXPECT_EQ(e.payload.size(), c.payload_len) << c.what;
+        EXPECT_EQ(e.name ? e.name->size() : 0, c.name_len) << c.what;
     }
 }
 
@@ -224,8 +299,25 @@ TEST(ResourceForkWrappers, FindTheFork) {
         Bytes input;
         Unwrapped expected;
     };
+    Bytes ad_entries_cut = fx::apple_double({{1, Bytes(11, 0)}});
+    vek_fixtures::set_be16(ad_entries_cut, 24, 2);
+    const Bytes mb_header_only(mb.begin(), mb.begin() + 128);
     const std::vector<Case> cases = {
         {"three bytes", {0x00, 0x05, 0x16}, {ForkWrapper::Raw, 0, 3, ""}},
+        {"AppleDouble magic alone",
+         {0x00, 0x05, 0x16, 0x07},
+         {ForkWrapper::Raw, 0, 0, "offset 0x0 (apple_double_header) is outside the 4-byte input"}},
+        {"AppleDouble, empty fork at the end",
+         fx::apple_double({{1, {}}, {2, {}}}),
+         {ForkWrapper::AppleDouble, 26 + 24, 0, ""}},
+        {"AppleDouble entries one byte beyond",
+         ad_entries_cut,
+         {ForkWrapper::Raw, 0, 0, "offset 0x1a (apple_double_entries) is outside the 49-byte input"}},
+        {"MacBinary header alone",
+         mb_header_only,
+         {ForkWrapper::Raw, 0, 0,
+          "MacBinary header matched but its declared " + std::to_string(n) +
+              "-byte resource fork does not fit the 128-byte input"}},
         {"raw fork", fork, {ForkWrapper::Raw, 0, n, ""}},
         {"AppleDouble", ad, {ForkWrapper::AppleDouble, 26 + 36 + 32, n, ""}},
         {"AppleDouble, first id 2 wins", ad_two, {ForkWrapper::AppleDouble, 26 + 24, 3, ""}},

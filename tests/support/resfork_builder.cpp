@@ -91,7 +91,7 @@ Fork build_fork(const std::vector<Resource>& resources) {
         for (const std::size_t i : g.members) {
             put_be16(out, static_cast<std::uint16_t>(resources[i].id));
             put_be16(out, name_offsets[i]);
-            out.push_back(0); // attributes
+            out.push_back(resources[i].attributes);
             put_be24(out, data_offsets[i]);
             put_be32(out, 0); // handle
         }

@@ -24,6 +24,8 @@ struct Resource {
     std::int16_t id = 0;
     std::optional<Bytes> name;
     Bytes payload;
+    // The reference's attributes byte (0x20 purgeable, 0x40 in the system heap, ...).
+    std::uint8_t attributes = 0;
 };
 
 // A built fork with the absolute positions of its parts, for tests that
