@@ -198,6 +198,9 @@ TEST(HmpEvents, RefusesStreamsItCannotRead) {
         {"body beyond the end",
          {0x80, 0xFF, 0x01, 0x05, 'a', 'b'},
          "input ended before 9 bytes were available (got 6)"},
+        {"body one byte beyond the end",
+         {0x80, 0xF7, 0x02, 0x7E},
+         "input ended before 5 bytes were available (got 4)"},
     };
     for (const auto& c : cases) {
         auto track = hmp::walk_events(c.stream, 5);
