@@ -175,6 +175,18 @@ TEST(HmpToOplEvents, MergesTracksByTime) {
     EXPECT_EQ(list.events, expected);
 }
 
+TEST(HmpToOplEvents, EqualTimesKeepTrackOrderAmongMany) {
+    // Enough events at one time that an unstable sort would reorder them.
+    Hmp song;
+    std::vector<vek_music::OplTimedEvent> expected;
+    for (std::uint8_t t = 0; t < 100; ++t) {
+        song.tracks.push_back({{hmp::Delta{7}, hmp::NoteOn{0, t, 1}, hmp::Delta{0}, hmp::NoteOff{0, t, 0}}});
+        expected.push_back({t == 0 ? 7u : 0u, vek_music::OplNoteOn{0, t, 1}});
+        expected.push_back({0, vek_music::OplNoteOff{0, t}});
+    }
+    EXPECT_EQ(song.to_opl_events().events, expected);
+}
+
 TEST(HmpToOplEvents, TimesAddUpBeyond32Bits) {
     Hmp song;
     song.tracks = {{{hmp::Delta{0xFFFFFFFF}, hmp::Delta{2}, hmp::NoteOn{0, 1, 1}}},
