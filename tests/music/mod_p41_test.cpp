@@ -109,6 +109,29 @@ TEST(P41Unpack, BackReferencesDecodeTheirCellsPlainly) {
         EXPECT_EQ(cell_at(p, row), pt(20, 31, 0, 0)) << row;
 }
 
+TEST(P41Unpack, BackReferenceStopsAtTheLastRow) {
+    // The two referenced cells fill rows 62 and 63 and are the last bytes of
+    // the input (the sample data), so the 255 cells that the back-reference
+    // names cannot all be read: decoding stops at row 64 instead.
+    const Bytes referenced = cells({fx::packed_cell(3, 1, 0, 0, 0), fx::packed_cell(4, 2, 0, 0, 0)});
+    const auto track = [](std::uint16_t from) {
+        return one_track(cells({fx::packed_cell(1, 1, 0, 0, 61), fx::back_reference(255, from)}));
+    };
+    fx::P41A m = track(0);
+    m.sample_data = referenced;
+    const auto layout = fx::build(m);
+    const auto from = static_cast<std::uint16_t>(layout.sample_data - layout.track_data);
+    m = track(from);
+    m.sample_data = referenced;
+    const auto built = fx::build(m);
+    ASSERT_EQ(built.sample_data - built.track_data, from);
+    const auto p = parse(built.bytes);
+    EXPECT_EQ(cell_at(p, 0), pt(1, 1, 0, 0));
+    EXPECT_EQ(cell_at(p, 61), empty);
+    EXPECT_EQ(cell_at(p, 62), pt(3, 1, 0, 0));
+    EXPECT_EQ(cell_at(p, 63), pt(4, 2, 0, 0));
+}
+
 TEST(P41Unpack, NoteBytesBeyond73AreEmptyCellsThatStillRun) {
     for (const std::uint8_t note_byte : std::vector<std::uint8_t>{0x4A, 0x7F, 0xCA, 0xFF}) {
         Bytes track = cells({{note_byte, 0x1F, 0x44, 1}, fx::packed_cell(2, 1, 0, 0, 0x80)});
