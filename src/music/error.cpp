@@ -157,7 +157,7 @@ std::string Error::message() const {
     case Kind::WrongFormat:
         return fmt::format("unexpected music format for this operation: {}", format_name(format_));
     case Kind::SmfTrackCount:
-        return fmt::format("song has {} tracks, more than the 65535 a Standard MIDI File can hold", v[0]);
+        return fmt::format("HMP song has {} tracks, more than the 65535 a Standard MIDI File can hold", v[0]);
     }
     vek::fail_internal("vek_music::Error: unknown kind");
 }

@@ -70,13 +70,13 @@ TEST(MusicError, MessagesShowTheirValues) {
          "not a ProTracker module: Unknown data?"},
         {Error::mod_audio(mod_audio::Error::no_audio()), Error::Kind::ModAudio, "module renders no audio"},
         {Error::mod_audio(mod_audio::Error::too_long(1073741814)), Error::Kind::ModAudio,
-         "module plays for more than 1073741814 frames, more than a WAV file can hold"},
+         "module plays longer than the 1073741814 frames a WAV file can hold"},
         {Error::wrong_format(Format::Hmp), Error::Kind::WrongFormat,
          "unexpected music format for this operation: Hmp"},
         {Error::wrong_format(Format::ModP41), Error::Kind::WrongFormat,
          "unexpected music format for this operation: Mod (packed with The Player 4.1A)"},
         {Error::smf_track_count(65536), Error::Kind::SmfTrackCount,
-         "song has 65536 tracks, more than the 65535 a Standard MIDI File can hold"},
+         "HMP song has 65536 tracks, more than the 65535 a Standard MIDI File can hold"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.error.kind(), c.kind) << c.message;

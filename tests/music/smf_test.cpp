@@ -127,7 +127,7 @@ TEST(HmpToSmf, RefusesMoreTracksThanTheHeaderCounts) {
     const auto refused = song.to_smf();
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(),
-              "song has 65536 tracks, more than the 65535 a Standard MIDI File can hold");
+              "HMP song has 65536 tracks, more than the 65535 a Standard MIDI File can hold");
 }
 
 TEST(HmpToSmfRoad, ConvertsAFile) {

@@ -31,8 +31,7 @@ std::string Error::message() const {
     case Kind::NoAudio:
         return "module renders no audio";
     case Kind::TooLong:
-        return fmt::format("module plays for more than {} frames, more than a WAV file can hold",
-                           max_frames_);
+        return fmt::format("module plays longer than the {} frames a WAV file can hold", max_frames_);
     }
     vek::fail_internal("mod_audio::Error: unknown kind");
 }

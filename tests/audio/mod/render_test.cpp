@@ -167,8 +167,8 @@ TEST(ModRender, StopsAtTheFrameLimit) {
     auto over = mod_audio::detail::render_limited(module, 1, rate, pattern_frames - 1);
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error().kind(), mod_audio::Error::Kind::TooLong);
-    EXPECT_EQ(over.error().message(), "module plays for more than " + std::to_string(pattern_frames - 1) +
-                                          " frames, more than a WAV file can hold");
+    EXPECT_EQ(over.error().message(), "module plays longer than the " + std::to_string(pattern_frames - 1) +
+                                          " frames a WAV file can hold");
 }
 
 TEST(LoopRender, HandsOutWholeFramesAndStartsAgain) {
