@@ -5,6 +5,8 @@
 #include <optional>
 #include <variant>
 
+#include "support/internal_failure.h"
+
 namespace opl_audio {
 
 namespace {
@@ -38,7 +40,7 @@ Tuning tuning_for(double semitones) {
     return {1023, 7};
 }
 
-// The attenuation of a MIDI velocity or volume in level units: 40·log10(v / 127) dB.
+// The attenuation of a MIDI velocity or volume in level units: 40·log10(127 / v) dB.
 std::uint16_t level_units(std::uint8_t value) {
     if (value == 0) return level_max;
     if (value >= 127) return 0;
@@ -57,6 +59,7 @@ Sequencer::Sequencer(Chip& chip, vek_music::OplEventList events, OplBank bank)
     : chip_(&chip), events_(std::move(events)), bank_(std::move(bank)), records_(chip.channel_count()),
       stamps_(chip.channel_count()), velocities_(chip.channel_count()),
       bpm_(events_.bpm != 0 ? events_.bpm : default_bpm) {
+    vek::ensure(!records_.empty(), "OPL sequencer on a chip without channels");
     wait_ = frames_for(events_.events.front().delta);
 }
 

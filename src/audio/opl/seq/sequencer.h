@@ -15,7 +15,7 @@
 //   attenuation (as the chip does); a note end puts both into Release. A
 //   NoteOn with velocity 0 ends the note.
 // - Loudness: velocity and channel volume (controller 7, 127 until set) each
-//   give an attenuation of 40·log10(value / 127) dB, in the chip's 0.75 dB
+//   give an attenuation of 40·log10(127 / value) dB, in the chip's 0.75 dB
 //   level units, added through the level offset of the heard operators (the
 //   carrier, and the modulator too when both are heard).
 // - Panning (controller 10, centre until set): up to 42 left only, from 86
@@ -30,8 +30,9 @@
 //   recent notes keep their release; only when every channel holds a key
 //   does the second rule steal the one whose note started longest ago. Ties
 //   go to the lowest channel.
-// - After the last event every held note ends, and rendering goes on until
-//   all channels are silent, at most 2 seconds.
+// - After the last event every held note ends (one started by the last
+//   event ends before it sounds), and rendering goes on until all channels
+//   are silent, at most 2 seconds.
 // - The gain passed to the chip is 1: one channel at full level peaks at an
 //   eighth of full scale.
 #pragma once
