@@ -51,6 +51,7 @@
 
 namespace opl_audio {
 
+// Frames per second of the sequencer's output.
 inline constexpr std::uint32_t sequencer_frame_rate = 49716;
 
 // One chip channel's allocation record.
@@ -74,6 +75,7 @@ public:
     // True once the song and its release tail have been rendered.
     bool finished() const { return finished_; }
 
+    // The allocation record and the stamp of each chip channel.
     std::span<const VoiceRecord> records() const { return records_; }
     std::span<const std::uint64_t> stamps() const { return stamps_; }
 
