@@ -1,5 +1,6 @@
+#include "audio/mod/player.h"
 #include "convert/convert.h"
-#include "convert/not_yet_available.h"
+#include "convert/mod_wav.h"
 #include "convert/resource_info.h"
 #include "music/detect.h"
 #include "music/hmp/hmp.h"
@@ -8,8 +9,6 @@
 #include "support/internal_failure.h"
 
 namespace vek_convert {
-
-using Kind = ConvertError::Kind;
 
 namespace {
 
@@ -49,9 +48,9 @@ Result<Bytes> music_snd_to_wav(Input data) {
     return snd->to_wav();
 }
 
-Result<Bytes> music_render_mod_wav(Input) {
-    return vek::unexpected(not_yet_available(Kind::MusicFormat, "vek_music_render_mod_wav"));
-}
+// Rendered block by block (see mod_wav.cpp); a song longer than a WAV file
+// can hold is a broken invariant.
+Result<Bytes> music_render_mod_wav(Input data) { return detail::render_mod_wav(data, mod_audio::max_frames); }
 
 Result<std::string> resfork_list_json(Input data) {
     auto fork = vek_music::ResourceFork::open(data);

@@ -546,6 +546,21 @@ TEST(LosslessDocument, TooManyMapsForDetectionAreRefused) {
               "a dungeon file is read only with 1 to 128 maps");
 }
 
+// Of several later bodies over an earlier one, the one that brings other bytes is named.
+TEST(LosslessDocument, OverwriteNamesTheBodyThatChangesBytes) {
+    fx::DungeonBuilder b;
+    b.add(fx::make_map(2, 2, {0x20, 0x21, 0x22, 0x23}));
+    b.add(fx::make_map(1, 1, {0x20}));
+    b.add(fx::make_map(1, 1, {0x23}));
+    b.maps[0].map_offset = 0;
+    b.maps[1].map_offset = 0;
+    b.maps[2].map_offset = 3;
+    auto doc = ordered_json::parse(text_of(b.build(fx::Order::Little), fx::Order::Little));
+    doc["map_bodies"][1]["tiles"][0] = 7;
+    EXPECT_EQ(rebuild(doc.dump()).error,
+              "error: map 1 body (offset 0, len 1) overwrites map 0 body (offset 0, len 4) with other bytes");
+}
+
 // Input quoted in an error text is escaped and bounded, whichever text quotes it.
 TEST_F(EditedDocument, HostileStringsAreEscapedAndCutInErrors) {
     const std::string hostile = "\x1b[2J\x07\n\x7f\xc2\x85\xe2\x80\xae";

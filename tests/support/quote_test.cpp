@@ -35,7 +35,9 @@ TEST(QuoteInput, EscapesWhatWouldNotShowOrWouldChangeTheTextAround) {
          "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80"},
         {"bytes that are not UTF-8", "a\xff\xc0\x80z", "a\\x{ff}\\x{c0}\\x{80}z"},
         {"a cut-off sequence", "\xe2\x82", "\\x{e2}\\x{82}"},
-        {"single quote and backtick stay", "'`", "'`"},
+        {"Hangul fillers", "\xe3\x85\xa4\xef\xbe\xa0", "\\u{3164}\\u{ffa0}"},
+        {"format character outside the basic plane", "\xf0\x9d\x85\xb3", "\\u{1d173}"},
+        {"backtick escaped, single quote kept", "'`", "'\\`"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(escape_input(c.input), c.shown) << c.name;

@@ -231,12 +231,19 @@ Result<void> check_bodies_not_overwritten(std::span<const std::uint8_t> block, s
     for (std::size_t i = 0; i < maps.size(); ++i) {
         const std::size_t offset = maps[i].map_offset;
         const std::size_t len = bodies[i].encoded_size();
-        if (std::ranges::equal(bodies[i].to_bytes(), block.subspan(offset, len))) continue;
-        for (std::size_t j = maps.size(); j-- > i + 1;) {
+        const auto own = bodies[i].to_bytes();
+        if (std::ranges::equal(own, block.subspan(offset, len))) continue;
+        // The first later body that puts other bytes into this one's range.
+        for (std::size_t j = i + 1; j < maps.size(); ++j) {
             const std::size_t other = maps[j].map_offset;
-            const std::size_t other_len = bodies[j].encoded_size();
-            if (other < offset + len && offset < other + other_len)
-                return vek::unexpected(JsonError::body_overwritten(j, other, other_len, i, offset, len));
+            const auto theirs = bodies[j].to_bytes();
+            const std::size_t from = std::max(offset, other);
+            const std::size_t to = std::min(offset + len, other + theirs.size());
+            for (std::size_t at = from; at < to; ++at) {
+                if (theirs[at - other] != own[at - offset])
+                    return vek::unexpected(
+                        JsonError::body_overwritten(j, other, theirs.size(), i, offset, len));
+            }
         }
         vek::fail_internal("a map body changed without a later body over it");
     }

@@ -13,7 +13,8 @@ namespace vek::text {
 // How many bytes of a value a message shows before cutting it.
 inline constexpr std::size_t quote_limit = 256;
 
-// The value with backslash escapes for the double quote, the backslash, tab,
+// The value with backslash escapes for the double quote, the backtick (the
+// two marks messages quote with), the backslash, tab,
 // carriage return, line feed and NUL; \u{hex} for other characters that would
 // not show or would change the text around them (controls, format characters,
 // every space but the plain one, line and paragraph separators, private use,
