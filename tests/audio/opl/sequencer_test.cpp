@@ -279,14 +279,15 @@ TEST(OplSequencer, LoudnessPanAndBend) {
     EXPECT_EQ(chip.channels[1].carrier.fnum, 580) << "the bend belongs to channel 0";
 }
 
-// A note still held at the last event (tick 60, frame 24858) is released
-// there; a patch that never releases stops after the two-second tail.
+// A note still held at the last event (tick 60, frame 24858) is released a
+// beat later (frame 49716); a patch that never releases stops after the
+// two-second tail.
 TEST(OplSequencer, SongEndReleasesHeldNotes) {
     struct Case {
         std::uint8_t release;
         std::size_t min_frames, max_frames;
     };
-    const std::vector<Case> cases = {{15, 24858 + 50, 24858 + 200}, {0, 24858 + 2 * rate, 24858 + 2 * rate}};
+    const std::vector<Case> cases = {{15, 49716 + 50, 49716 + 200}, {0, 49716 + 2 * rate, 49716 + 2 * rate}};
     for (const auto& c : cases) {
         opl_audio::Opl2 chip;
         auto seq = start(chip, song({{0, OplNoteOn{0, 60, 127}}, {60, OplControl{0, 1, 0}}}),
@@ -296,6 +297,49 @@ TEST(OplSequencer, SongEndReleasesHeldNotes) {
         EXPECT_GE(out.size(), c.min_frames) << int{c.release};
         EXPECT_LE(out.size(), c.max_frames) << int{c.release};
         EXPECT_EQ(seq.records()[0].held, 0);
+    }
+}
+
+// Notes still held after the last event ring for one more beat (60 ticks)
+// before they are released, so that a note or chord started by the last
+// event is heard.
+TEST(OplSequencer, NotesStartedByTheLastEventSound) {
+    struct Case {
+        const char* what;
+        std::vector<OplTimedEvent> events;
+        std::vector<std::size_t> voices; // the chip channels of the last notes
+        std::size_t first_frame;         // where the last event plays
+    };
+    const std::vector<Case> cases = {
+        {"a song of one note", {{0, OplNoteOn{0, 69, 127}}}, {0}, 0},
+        {"a closing chord",
+         {{0, OplNoteOn{0, 60, 127}},
+          {30, OplNoteOff{0, 60}},
+          {30, OplNoteOn{0, 60, 127}},
+          {0, OplNoteOn{1, 64, 127}},
+          {0, OplNoteOn{2, 67, 127}}},
+         {1, 2, 3}, // channel 0 ended its note last
+         24858},
+    };
+    const std::size_t beat = rate / 2; // 60 ticks at bpm 120
+    for (const auto& c : cases) {
+        opl_audio::Opl2 chip;
+        auto seq = start(chip, song(c.events), bank_of(quick_patch()));
+        std::vector<StereoFrame> out(c.first_frame + beat - 1);
+        ASSERT_EQ(seq.render(out), out.size()) << c.what;
+        for (std::size_t v : c.voices) {
+            EXPECT_EQ(seq.records()[v].held, 1) << c.what << ", voice " << v;
+            EXPECT_EQ(chip.channels[v].carrier.stage, EnvStage::Sustain) << c.what << ", voice " << v;
+        }
+        EXPECT_FALSE(silent(out[c.first_frame + 100])) << c.what;
+        EXPECT_FALSE(silent(out.back())) << c.what;
+        const auto tail = render_all(seq, 10 * rate);
+        EXPECT_TRUE(seq.finished()) << c.what;
+        EXPECT_LT(tail.size(), 200u) << c.what << ": released after the beat";
+        for (std::size_t v : c.voices) {
+            EXPECT_EQ(seq.records()[v].held, 0) << c.what << ", voice " << v;
+            EXPECT_FALSE(chip.channels[v].sounding()) << c.what << ", voice " << v;
+        }
     }
 }
 

@@ -15,6 +15,8 @@ constexpr std::uint8_t percussion_channel = 9;
 constexpr std::uint8_t controller_volume = 7;
 constexpr std::uint8_t controller_pan = 10;
 constexpr std::uint32_t default_bpm = 120;
+// How long notes still held after the last event ring: one beat.
+constexpr std::uint32_t final_hold_ticks = 60;
 constexpr std::uint64_t max_tail_frames = 2 * std::uint64_t{sequencer_frame_rate};
 constexpr float gain = 1.0f;
 // The chip's total level steps by 0.75 dB and ends at 63.
@@ -73,27 +75,36 @@ std::uint64_t Sequencer::frames_for(std::uint32_t ticks) {
 std::size_t Sequencer::render(std::span<StereoFrame> out) {
     std::size_t n = 0;
     while (n < out.size() && !finished_) {
-        while (!ending_ && wait_ == 0 && next_ < events_.events.size()) {
-            play(events_.events[next_].event);
-            ++next_;
-            if (next_ < events_.events.size()) wait_ = frames_for(events_.events[next_].delta);
-        }
-        if (!ending_ && next_ == events_.events.size()) {
-            end_all();
-            ending_ = true;
-            tail_left_ = max_tail_frames;
-        }
-        if (ending_ && (tail_left_ == 0 || !any_sounding())) {
+        if (!advance_phase()) {
             finished_ = true;
             break;
         }
         out[n++] = chip_->render_frame(gain);
-        if (ending_)
-            --tail_left_;
-        else
-            --wait_;
+        --wait_;
     }
     return n;
+}
+
+bool Sequencer::advance_phase() {
+    if (phase_ == Phase::Events) {
+        while (wait_ == 0 && next_ < events_.events.size()) {
+            play(events_.events[next_].event);
+            ++next_;
+            if (next_ < events_.events.size()) wait_ = frames_for(events_.events[next_].delta);
+        }
+        if (next_ < events_.events.size()) return true;
+        phase_ = Phase::Hold;
+        const bool held =
+            std::any_of(records_.begin(), records_.end(), [](const VoiceRecord& r) { return r.held != 0; });
+        wait_ = held ? frames_for(final_hold_ticks) : 0;
+    }
+    if (!any_sounding()) return false;
+    if (phase_ == Phase::Hold && wait_ == 0) {
+        end_all();
+        phase_ = Phase::Tail;
+        wait_ = max_tail_frames;
+    }
+    return wait_ != 0;
 }
 
 void Sequencer::play(const vek_music::OplEvent& event) {

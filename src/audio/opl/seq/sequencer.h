@@ -30,9 +30,11 @@
 //   recent notes keep their release; only when every channel holds a key
 //   does the second rule steal the one whose note started longest ago. Ties
 //   go to the lowest channel.
-// - After the last event every held note ends (one started by the last
-//   event ends before it sounds), and rendering goes on until all channels
-//   are silent, at most 2 seconds.
+// - After the last event, notes still held ring for one more beat (60 ticks),
+//   so that a note or chord started by the last event is heard; then every
+//   held note ends, and rendering goes on until all channels are silent, at
+//   most 2 seconds. Whenever no channel sounds after the last event, the song
+//   is over.
 // - The gain passed to the chip is 1: one channel at full level peaks at an
 //   eighth of full scale.
 #pragma once
@@ -90,6 +92,9 @@ private:
     Sequencer(Chip& chip, vek_music::OplEventList events, OplBank bank);
 
     std::uint64_t frames_for(std::uint32_t ticks);
+    // Plays the events due now and moves to the next phase when their time
+    // is up; answers false once the song is over.
+    bool advance_phase();
     void play(const vek_music::OplEvent& event);
     void note_on(std::uint8_t channel, std::uint8_t key, std::uint8_t velocity);
     void note_off(std::uint8_t channel, std::uint8_t key);
@@ -115,11 +120,15 @@ private:
     std::vector<std::uint8_t> velocities_;
     std::uint64_t clock_ = 0;
     std::size_t next_ = 0;
+    // Where the song is: playing its events, holding the notes left after the
+    // last one, or letting them release.
+    enum class Phase { Events, Hold, Tail };
+    Phase phase_ = Phase::Events;
+    // Frames left before the next event (Events), the release (Hold) or the
+    // forced end (Tail).
     std::uint64_t wait_ = 0;
     std::uint64_t tick_remainder_ = 0;
     std::uint32_t bpm_ = 120;
-    bool ending_ = false;
-    std::uint64_t tail_left_ = 0;
     bool finished_ = false;
 };
 
