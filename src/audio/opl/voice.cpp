@@ -37,7 +37,9 @@ void Operator::apply_patch(const OperatorPatch& patch) {
 }
 
 void Operator::set_frequency(std::uint16_t new_fnum, std::uint8_t new_block) {
-    vek::ensure(new_fnum <= 0x3FF && new_block <= 7, "OPL frequency number or block out of range");
+    // A frequency number beyond 10 bits or a block beyond 7 wraps in the
+    // 32-bit step like any other; only a shift past 31 bits has no value.
+    vek::ensure(new_block < 32, "OPL block out of range");
     fnum = new_fnum;
     block = new_block;
     step = ((std::uint32_t{fnum} << block) << 9) * multiple(multiplier);

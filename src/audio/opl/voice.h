@@ -53,7 +53,8 @@ struct Operator {
 
     // Copies the patch; the tuning, phase, envelope and stage stay.
     void apply_patch(const OperatorPatch& patch);
-    // Sets fnum and block and what follows from them: step, key code, key scaling.
+    // Sets fnum and block and what follows from them: step, key code, key
+    // scaling. A block from 32 on is a broken invariant.
     void set_frequency(std::uint16_t fnum, std::uint8_t block);
 
     // Advances one frame and answers the output sample (-4084 to 4084), the

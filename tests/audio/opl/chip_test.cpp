@@ -325,6 +325,42 @@ TEST(OplChip, PatchAndTuning) {
     EXPECT_EQ(c.carrier.step, 1023u << 11);
 }
 
+// The tuning arithmetic is 32-bit and wrapping, with the key code and the key
+// scaling reading only their register bits, so a frequency number beyond 10
+// bits or a block beyond 7 tunes without complaint.
+TEST(OplChip, TuningBeyondTheRegisterWidths) {
+    struct Case {
+        std::uint16_t fnum;
+        std::uint8_t block, multiplier;
+        std::uint32_t step;
+        std::uint8_t key_code;
+        std::uint16_t ksl;           // key scale level 3: the whole base
+        std::uint32_t vibrato_phase; // after one advance at vibrato step 2
+    };
+    const std::vector<Case> cases = {
+        {0xFFFF, 7, 1, 0xFFFE0000u, 15, 224, 0x1FC0000u},      // (0xFFFF << 16) × 2 wraps
+        {0x400, 0, 15, 0x80000u * 30, 0, 0, 0xF0F000u},        // bit 9 clear, top bits 0
+        {0x7FF, 7, 14, 0x7FF0000u * 30, 15, 224, 0xF0B40000u}, // top bits of fnum 0x7FF: 15
+        {0x3FF, 20, 1, 0xC0000000u, 9, 128, 0x80000000u},      // (7 << 29) × 2; block 20 counts as 4
+        {0x001, 31, 1, 0, 14, 0, 0},                           // shifted out entirely
+    };
+    for (const auto& c : cases) {
+        Operator op;
+        OperatorPatch p = loud();
+        p.multiplier = c.multiplier;
+        p.key_scale_level = 3;
+        op.apply_patch(p);
+        op.set_frequency(c.fnum, c.block);
+        EXPECT_EQ(op.step, c.step) << c.fnum << " " << int{c.block};
+        EXPECT_EQ(op.key_code, c.key_code) << c.fnum << " " << int{c.block};
+        EXPECT_EQ(op.ksl_attenuation, c.ksl) << c.fnum << " " << int{c.block};
+        // The vibrato path shifts by the block too: fnum + (fnum >> 7) / 2.
+        op.vibrato = true;
+        op.advance(0, 0, 2);
+        EXPECT_EQ(op.phase, c.vibrato_phase) << c.fnum << " " << int{c.block};
+    }
+}
+
 TEST(OplChip, VibratoSteps) {
     struct Case {
         std::uint16_t fnum;
@@ -425,8 +461,7 @@ TEST(OplChip, ChannelIndexAndRangesAreInvariants) {
     EXPECT_NO_THROW(opl3.apply_patch(17, p));
     EXPECT_THROW(opl3.apply_patch(18, p), vek::InternalFailure);
     EXPECT_THROW(opl3.set_output(18, true, true), vek::InternalFailure);
-    EXPECT_THROW(opl3.set_frequency(0, 0x400, 0), vek::InternalFailure);
-    EXPECT_THROW(opl3.set_frequency(0, 0, 8), vek::InternalFailure);
+    EXPECT_THROW(opl3.set_frequency(0, 0, 32), vek::InternalFailure) << "no 32-bit shift that far";
     OplPatch bad = p;
     bad.feedback = 8;
     EXPECT_THROW(opl2.apply_patch(0, bad), vek::InternalFailure);
