@@ -66,15 +66,15 @@ Bank varied_bank() {
         const auto v = static_cast<std::uint8_t>(i);
         in.name = "INST" + std::to_string(i);
         in.feedback = static_cast<std::uint8_t>(v % 8);
-        in.connection = static_cast<std::uint8_t>(v % 2);
+        in.connection = static_cast<std::uint8_t>(v / 2 % 2); // unlike the key scale rate
         for (OperatorBytes* op : {&in.modulator, &in.carrier}) {
             const auto k = static_cast<std::uint8_t>(op == &in.carrier ? v + 3 : v);
             *op = {static_cast<std::uint8_t>(k % 4),        static_cast<std::uint8_t>(k % 16),
                    static_cast<std::uint8_t>((k + 5) % 16), static_cast<std::uint8_t>((k + 7) % 16),
-                   static_cast<std::uint8_t>(k % 3),        static_cast<std::uint8_t>((k + 1) % 16),
+                   static_cast<std::uint8_t>(k / 3 % 3),    static_cast<std::uint8_t>((k + 1) % 16),
                    static_cast<std::uint8_t>((k + 9) % 16), static_cast<std::uint8_t>(k % 64),
                    static_cast<std::uint8_t>(k % 5 == 0),   static_cast<std::uint8_t>(k % 7 == 0),
-                   static_cast<std::uint8_t>(k % 2),        static_cast<std::uint8_t>(k % 4)};
+                   static_cast<std::uint8_t>(k % 2),        static_cast<std::uint8_t>((k + 2) % 4)};
         }
     }
     return bank;

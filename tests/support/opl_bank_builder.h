@@ -60,7 +60,9 @@ Bytes record_bytes(const Instrument& instrument);
 Bytes build_bank(const Bank& bank);
 
 // A bank whose instruments differ from one another in every field: instrument
-// i is named "INST" followed by i and its bytes follow from i.
+// i is named "INST" followed by i and its bytes follow from i. Within an
+// instrument, no two fields follow the same sequence over i, so a reader that
+// takes one field's byte for another's is caught.
 Bank varied_bank();
 
 } // namespace vek_fixtures::opl_bank
