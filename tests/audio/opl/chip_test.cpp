@@ -146,26 +146,16 @@ TEST(OplChip, PatchesFrameByFrame) {
                         .waveform = 0,
                         .key_scale_level = 3};
     additive.connection = 1;
+    OplPatch fm_connection_2 = fm;
+    fm_connection_2.connection = 2; // only 1 adds the operators
+    const std::vector<std::pair<std::size_t, std::int32_t>> fm_frames = {
+        {1, 0},     {2, 26},  {3, 39},     {4, 219},    {5, 636},
+        {10, 3860}, {100, 0}, {500, 4074}, {1000, 573}, {3000, 0}};
 
     const std::vector<Case> cases = {
-        {"modulator with feedback into a half-sine carrier",
-         fm,
-         0x200,
-         4,
-         0,
-         0,
-         {{1, 0},
-          {2, 26},
-          {3, 39},
-          {4, 219},
-          {5, 636},
-          {10, 3860},
-          {100, 0},
-          {500, 4074},
-          {1000, 573},
-          {3000, 0}},
-         EnvStage::Decay,
+        {"modulator with feedback into a half-sine carrier", fm, 0x200, 4, 0, 0, fm_frames, EnvStage::Decay,
          0},
+        {"connection 2 modulates as 0 does", fm_connection_2, 0x200, 4, 0, 0, fm_frames, EnvStage::Decay, 0},
         {"both operators heard, vibrato, tremolo and key scaling, decaying to silence",
          additive,
          0x2A7,
@@ -432,23 +422,54 @@ TEST(OplChip, Opl3OutputsAndGain) {
     EXPECT_EQ(frame.left, 0.0f);
     EXPECT_EQ(frame.right, scaled(8168) * 0.5f);
 
-    // Every channel of both chips at its peak: full scale, clamped before and after the gain.
-    opl_audio::Opl2 opl2;
-    opl_audio::Opl3 opl3;
-    for (opl_audio::Chip* chip_ptr :
-         {static_cast<opl_audio::Chip*>(&opl2), static_cast<opl_audio::Chip*>(&opl3)}) {
-        for (std::size_t i = 0; i < chip_ptr->channel_count(); ++i) {
-            chip_ptr->apply_patch(i, p);
-            chip_ptr->set_frequency(i, 256, 2);
-            key_on(chip_ptr->channel(i));
+    // Every channel of both chips at its peak, beyond full scale: the sum is
+    // clamped to full scale before the gain, and the result again after it.
+    struct GainCase {
+        float gain, peak;
+    };
+    for (const GainCase& g : std::vector<GainCase>{{2.0f, 1.0f}, {0.25f, 0.25f}, {-0.5f, -0.5f}}) {
+        opl_audio::Opl2 opl2;
+        opl_audio::Opl3 opl3;
+        for (opl_audio::Chip* chip_ptr :
+             {static_cast<opl_audio::Chip*>(&opl2), static_cast<opl_audio::Chip*>(&opl3)}) {
+            for (std::size_t i = 0; i < chip_ptr->channel_count(); ++i) {
+                chip_ptr->apply_patch(i, p);
+                chip_ptr->set_frequency(i, 256, 2);
+                key_on(chip_ptr->channel(i));
+            }
+            out = render_left(*chip_ptr, 768, g.gain);
+            EXPECT_EQ(out[255], g.peak) << g.gain;
+            EXPECT_EQ(out[767], -g.peak) << g.gain;
+            for (float v : out) {
+                EXPECT_LE(v, 1.0f);
+                EXPECT_GE(v, -1.0f);
+            }
         }
-        out = render_left(*chip_ptr, 768, 2.0f);
-        EXPECT_EQ(out[255], 1.0f);
-        EXPECT_EQ(out[767], -1.0f);
-        for (float v : out) {
-            EXPECT_LE(v, 1.0f);
-            EXPECT_GE(v, -1.0f);
-        }
+    }
+}
+
+// The level offset adds to the total level, and the sum stops at 63: at the
+// peak of the sine the attenuation is 32 units a level step.
+TEST(OplChip, LevelOffsetAddsToTheTotalLevelUpTo63) {
+    struct Case {
+        std::uint8_t total_level;
+        std::uint16_t level_offset;
+        std::int32_t peak;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 4084}, {0, 8, 2042}, {10, 6, 1021}, {63, 0, 17}, {40, 40, 17}, {0, 1000, 17},
+    };
+    for (const auto& c : cases) {
+        opl_audio::Opl2 chip;
+        OplPatch p;
+        p.carrier = loud();
+        p.carrier.total_level = c.total_level;
+        chip.apply_patch(0, p);
+        chip.set_frequency(0, 256, 2);
+        chip.channels[0].carrier.level_offset = c.level_offset;
+        chip.channels[0].carrier.stage = EnvStage::Attack;
+        const auto out = render_left(chip, 256);
+        EXPECT_EQ(out[255], scaled(c.peak)) << int{c.total_level} << " + " << c.level_offset;
     }
 }
 
