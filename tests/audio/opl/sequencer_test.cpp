@@ -115,16 +115,21 @@ TEST(OplSequencer, TicksFollowTheTempo) {
     struct Case {
         std::uint32_t bpm;
         std::uint32_t ticks;
+        std::size_t steps; // the note comes after this many waits of `ticks`
         std::size_t first_sounding_frame;
     };
     const std::vector<Case> cases = {
-        {120, 30, 12429}, {60, 30, 24858}, {0, 30, 12429} /* as 120 */, {7, 1, 7102} /* 49716 / 7 */,
-        {120, 0, 0},
+        {120, 30, 1, 12429}, {60, 30, 1, 24858}, {0, 30, 1, 12429}, // as 120
+        {7, 1, 1, 7102},                                            // 49716 / 7
+        {120, 0, 1, 0},      {7, 1, 7, 49716}, // the fractions of frames add up: one second
+        {13, 1, 26, 99432},
     };
     for (const auto& c : cases) {
+        std::vector<OplTimedEvent> events(c.steps - 1, {c.ticks, OplControl{0, 1, 0}});
+        events.push_back({c.ticks, OplNoteOn{0, 60, 127}});
+        events.push_back({1, OplControl{0, 1, 0}});
         opl_audio::Opl2 chip;
-        auto seq = start(chip, song({{c.ticks, OplNoteOn{0, 60, 127}}, {1, OplControl{0, 1, 0}}}, c.bpm),
-                         bank_of(quick_patch()));
+        auto seq = start(chip, song(events, c.bpm), bank_of(quick_patch()));
         std::vector<StereoFrame> before(c.first_sounding_frame);
         seq.render(before);
         EXPECT_FALSE(chip.channels[0].sounding()) << c.bpm;
@@ -277,6 +282,45 @@ TEST(OplSequencer, LoudnessPanAndBend) {
     EXPECT_EQ(chip.channels[0].carrier.fnum, 517);
     EXPECT_EQ(chip.channels[0].carrier.block, 4);
     EXPECT_EQ(chip.channels[1].carrier.fnum, 580) << "the bend belongs to channel 0";
+}
+
+// Pan up to 42 is the left output only, from 86 the right only, between
+// them both; the mono OPL2 has nothing to set.
+TEST(OplSequencer, PanSetsTheOpl3OutputFlags) {
+    struct Case {
+        std::uint8_t pan;
+        bool left, right;
+    };
+    const std::vector<Case> cases = {
+        {0, true, false}, {42, true, false}, {43, true, true},   {64, true, true},
+        {85, true, true}, {86, false, true}, {127, false, true}, {200, false, true},
+    };
+    for (const auto& c : cases) {
+        opl_audio::Opl3 chip;
+        auto seq = start(
+            chip, song({{0, OplControl{3, 10, c.pan}}, {0, OplNoteOn{3, 60, 127}}, {1, OplNoteOff{3, 60}}}),
+            bank_of(quick_patch()));
+        std::vector<StereoFrame> one(1);
+        seq.render(one);
+        EXPECT_EQ(chip.outputs[0].left, c.left) << int{c.pan};
+        EXPECT_EQ(chip.outputs[0].right, c.right) << int{c.pan};
+        EXPECT_EQ(one[0].left != 0.0f, c.left) << int{c.pan};
+        EXPECT_EQ(one[0].right != 0.0f, c.right) << int{c.pan};
+    }
+}
+
+// A note start sets both operators' phase to 0, whatever the channel held
+// before, so the first frame of a note is the same every time.
+TEST(OplSequencer, NoteStartResetsThePhase) {
+    opl_audio::Opl2 chip;
+    chip.channels[0].modulator.phase = 0x12345678;
+    chip.channels[0].carrier.phase = 0x9ABCDEF0;
+    auto seq =
+        start(chip, song({{0, OplNoteOn{0, 69, 127}}, {1, OplNoteOff{0, 69}}}), bank_of(quick_patch()));
+    std::vector<StereoFrame> one(1);
+    seq.render(one);
+    EXPECT_EQ(chip.channels[0].modulator.phase, chip.channels[0].modulator.step);
+    EXPECT_EQ(chip.channels[0].carrier.phase, chip.channels[0].carrier.step);
 }
 
 // A note still held at the last event (tick 60, frame 24858) is released a
