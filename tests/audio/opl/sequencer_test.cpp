@@ -325,17 +325,24 @@ TEST(OplSequencer, NoteStartResetsThePhase) {
 
 // A note still held at the last event (tick 60, frame 24858) is released a
 // beat later (frame 49716); a patch that never releases stops after the
-// two-second tail.
+// two-second tail; a held note that has already fallen silent ends the song
+// at the last event.
 TEST(OplSequencer, SongEndReleasesHeldNotes) {
     struct Case {
         std::uint8_t release;
+        bool sustaining;
         std::size_t min_frames, max_frames;
     };
-    const std::vector<Case> cases = {{15, 49716 + 50, 49716 + 200}, {0, 49716 + 2 * rate, 49716 + 2 * rate}};
+    const std::vector<Case> cases = {
+        {15, true, 49716 + 50, 49716 + 200},
+        {0, true, 49716 + 2 * rate, 49716 + 2 * rate},
+        {15, false, 24858, 24858},
+    };
     for (const auto& c : cases) {
+        OplPatch patch = quick_patch(0, c.release);
+        patch.carrier.sustaining = c.sustaining;
         opl_audio::Opl2 chip;
-        auto seq = start(chip, song({{0, OplNoteOn{0, 60, 127}}, {60, OplControl{0, 1, 0}}}),
-                         bank_of(quick_patch(0, c.release)));
+        auto seq = start(chip, song({{0, OplNoteOn{0, 60, 127}}, {60, OplControl{0, 1, 0}}}), bank_of(patch));
         const auto out = render_all(seq, 10 * rate);
         EXPECT_TRUE(seq.finished());
         EXPECT_GE(out.size(), c.min_frames) << int{c.release};

@@ -98,7 +98,10 @@ bool Sequencer::advance_phase() {
             std::any_of(records_.begin(), records_.end(), [](const VoiceRecord& r) { return r.held != 0; });
         wait_ = held ? frames_for(final_hold_ticks) : 0;
     }
-    if (!any_sounding()) return false;
+    if (!any_sounding()) {
+        end_all();
+        return false;
+    }
     if (phase_ == Phase::Hold && wait_ == 0) {
         end_all();
         phase_ = Phase::Tail;
