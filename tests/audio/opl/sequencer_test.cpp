@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -321,6 +322,74 @@ TEST(OplSequencer, NoteStartResetsThePhase) {
     seq.render(one);
     EXPECT_EQ(chip.channels[0].modulator.phase, chip.channels[0].modulator.step);
     EXPECT_EQ(chip.channels[0].carrier.phase, chip.channels[0].carrier.step);
+}
+
+// A note end stops the notes of its own MIDI channel and key; a NoteOn with
+// velocity 0 is a note end.
+TEST(OplSequencer, AnEndStopsItsChannelsKeyOnly) {
+    struct Case {
+        const char* what;
+        vek_music::OplEvent end;
+        std::array<bool, 3> held; // channel 0 key 60, channel 1 key 60, channel 0 key 62
+    };
+    const std::vector<Case> cases = {
+        {"NoteOff", OplNoteOff{0, 60}, {false, true, true}},
+        {"NoteOn with velocity 0", OplNoteOn{0, 60, 0}, {false, true, true}},
+        {"the other channel", OplNoteOff{1, 60}, {true, false, true}},
+        {"a key not held", OplNoteOff{0, 61}, {true, true, true}},
+        {"a channel without the key", OplNoteOff{2, 62}, {true, true, true}},
+    };
+    for (const auto& c : cases) {
+        opl_audio::Opl2 chip;
+        auto seq = start(chip,
+                         song({{0, OplNoteOn{0, 60, 127}},
+                               {0, OplNoteOn{1, 60, 127}},
+                               {0, OplNoteOn{0, 62, 127}},
+                               {10, c.end},
+                               {10, OplNoteOff{0, 62}}}),
+                         bank_of(quick_patch(0, 1)));
+        std::vector<StereoFrame> out(10 * rate / 120 + 1);
+        seq.render(out);
+        for (std::size_t v = 0; v < 3; ++v) {
+            EXPECT_EQ(seq.records()[v].held != 0, c.held[v]) << c.what << ", voice " << v;
+            EXPECT_EQ(chip.channels[v].carrier.stage, c.held[v] ? EnvStage::Sustain : EnvStage::Release)
+                << c.what << ", voice " << v;
+        }
+    }
+}
+
+// Each key is tuned at the lowest block whose frequency number (rounded)
+// fits 10 bits, bent by up to two semitones; what lies above the top of
+// block 7 stays there.
+TEST(OplSequencer, KeysAndBendsTuneAtTheLowestBlock) {
+    struct Case {
+        std::uint8_t key;
+        std::int16_t bend;
+        std::uint16_t fnum;
+        std::uint8_t block;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 172, 0},     // 8.18 Hz
+        {0, -8192, 154, 0}, // 7.28 Hz
+        {21, 0, 580, 0},    // 27.5 Hz
+        {60, 0, 690, 3},    // 261.6 Hz
+        {69, 8191, 651, 4}, // 493.9 Hz
+        {81, 0, 580, 5},    // 880 Hz
+        {108, 0, 690, 7},   // 4186 Hz
+        {115, 0, 1023, 7},  // 6272 Hz, above the 6208 Hz of fnum 1023 at block 7
+        {127, 0, 1023, 7},
+    };
+    for (const auto& c : cases) {
+        opl_audio::Opl2 chip;
+        auto seq = start(
+            chip,
+            song({{0, OplPitchBend{0, c.bend}}, {0, OplNoteOn{0, c.key, 127}}, {1, OplNoteOff{0, c.key}}}),
+            bank_of(quick_patch()));
+        std::vector<StereoFrame> one(1);
+        seq.render(one);
+        EXPECT_EQ(chip.channels[0].carrier.fnum, c.fnum) << int{c.key} << " " << c.bend;
+        EXPECT_EQ(chip.channels[0].carrier.block, c.block) << int{c.key} << " " << c.bend;
+    }
 }
 
 // A note still held at the last event (tick 60, frame 24858) is released a
