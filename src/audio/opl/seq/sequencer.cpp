@@ -14,6 +14,10 @@ namespace {
 constexpr std::uint8_t percussion_channel = 9;
 constexpr std::uint8_t controller_volume = 7;
 constexpr std::uint8_t controller_pan = 10;
+// Pan values up to pan_left_only sound on the left only, from pan_right_only
+// on the right only, and between them on both.
+constexpr std::uint8_t pan_left_only = 42;
+constexpr std::uint8_t pan_right_only = 86;
 constexpr std::uint32_t default_bpm = 120;
 // How long notes still held after the last event ring: one beat.
 constexpr std::uint32_t final_hold_ticks = 60;
@@ -210,7 +214,9 @@ void Sequencer::refresh_voice(std::size_t voice) {
         std::min(level_units(velocities_[voice]) + level_units(mc.volume), int{level_max}));
     c.carrier.level_offset = offset;
     c.modulator.level_offset = c.connection == 1 ? offset : 0;
-    chip_->set_output(voice, mc.pan<86, mc.pan> 42);
+    const bool left = mc.pan < pan_right_only;
+    const bool right = mc.pan > pan_left_only;
+    chip_->set_output(voice, left, right);
     const double semitones = r.key - 69.0 + mc.bend * bend_semitones / 8192.0;
     const Tuning t = tuning_for(semitones);
     chip_->set_frequency(voice, t.fnum, t.block);
