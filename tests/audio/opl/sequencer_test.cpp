@@ -311,7 +311,7 @@ TEST(OplSequencer, PanSetsTheOpl3OutputFlags) {
 }
 
 // A note start sets both operators' phase to 0, whatever the channel held
-// before, so the first frame of a note is the same every time.
+// before.
 TEST(OplSequencer, NoteStartResetsThePhase) {
     opl_audio::Opl2 chip;
     chip.channels[0].modulator.phase = 0x12345678;
