@@ -3,7 +3,9 @@
 // the next zero crossing and a halving fade.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -47,7 +49,8 @@ struct Voice {
     // The voice has ended; the mixer drops it at the next frame.
     bool done = false;
 
-    // The next output value, or nothing once the voice has nothing more to play.
+    // The next output value, or nothing once the voice has nothing more to
+    // play. Defined below: the mixer calls it once per voice and sample.
     std::optional<float> next_sample();
     // Starts the release of a sustaining voice; any other voice is left alone.
     void note_off();
@@ -55,10 +58,64 @@ struct Voice {
     bool has_loop() const { return loop_end > loop_start; }
 
 private:
-    float level_at(std::uint64_t index) const;
+    float level_at(std::uint64_t index) const {
+        return (static_cast<float>(amp_row[samples[index]]) - 128.0f) / 128.0f;
+    }
     std::uint32_t zero_cross_countdown() const;
-    void advance_state(float s);
+    // The state after a sample s played outside Sustain and Fade.
+    void advance_release(float s);
     void wrap_into_loop();
 };
+
+namespace detail {
+
+// The integer part of a source position, saturating: NaN and negative values
+// are 0, values beyond the 64-bit range its largest value.
+inline std::uint64_t whole_part(double position) {
+    if (!(position > 0.0)) return 0;
+    if (position >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(position);
+}
+
+} // namespace detail
+
+inline std::optional<float> Voice::next_sample() {
+    if (done) return std::nullopt;
+    if (state.phase == VoiceState::Phase::Fade) {
+        const float level = state.level;
+        const float half = 0.5f * level;
+        if (std::fabs(half) < 1.0f / 256.0f) {
+            done = true;
+        } else {
+            state = VoiceState::fade(half);
+        }
+        return level;
+    }
+    const std::uint64_t i = detail::whole_part(position);
+    if (i >= samples.size()) {
+        done = true;
+        return std::nullopt;
+    }
+    float s = level_at(i);
+    if (interpolate) {
+        const auto f = static_cast<float>(position - static_cast<double>(i));
+        float next = s;
+        if (has_loop() && i + 1 == loop_end) {
+            if (loop_start < samples.size()) next = level_at(loop_start);
+        } else if (i + 1 < samples.size()) {
+            next = level_at(i + 1);
+        }
+        s = s + (next - s) * f;
+    }
+    if (state.phase != VoiceState::Phase::Sustain) advance_release(s);
+    last = s;
+    position += step;
+    if (has_loop()) {
+        if (position >= static_cast<double>(loop_end)) wrap_into_loop();
+    } else if (detail::whole_part(position) >= samples.size()) {
+        done = true;
+    }
+    return s;
+}
 
 } // namespace sms_audio
