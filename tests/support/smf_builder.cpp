@@ -95,4 +95,39 @@ Bytes file(std::uint16_t division, const std::vector<Track>& tracks) {
     return out;
 }
 
+Bytes song(std::uint32_t quarters) {
+    constexpr std::uint32_t eighth = 240;
+    std::vector<Track> tracks;
+    tracks.push_back(Track().tempo(0, 500000).end(quarters * 2 * eighth));
+    std::uint32_t seed = 12345;
+    for (std::uint8_t channel = 0; channel < 4; ++channel) {
+        Track t;
+        t.program(0, channel, channel).control(0, channel, 7, static_cast<std::uint8_t>(127 - 10 * channel));
+        // Each chord starts an eighth after the last and ends a quarter after
+        // it starts, so two chords overlap at any time.
+        std::uint8_t held[2][2] = {};
+        for (std::uint32_t i = 0; i < quarters * 2; ++i) {
+            std::uint32_t delta = i == 0 ? 0 : eighth;
+            if (i >= 2) {
+                for (std::uint8_t note : held[i % 2]) {
+                    t.note_off(delta, channel, note);
+                    delta = 0;
+                }
+            }
+            for (auto& note : held[i % 2]) {
+                seed = seed * 1103515245u + 12345u;
+                note = static_cast<std::uint8_t>(36 + 12 * channel + (seed >> 16) % 24);
+                t.note_on(delta, channel, note, static_cast<std::uint8_t>(64 + (seed >> 8) % 64));
+                delta = 0;
+            }
+        }
+        tracks.push_back(t.end(eighth));
+    }
+    Track drums;
+    for (std::uint32_t i = 0; i < quarters; ++i)
+        drums.note_on(i == 0 ? 0 : 2 * eighth, 9, static_cast<std::uint8_t>(35 + i % 12), 100);
+    tracks.push_back(drums.end(2 * eighth));
+    return file(480, tracks);
+}
+
 } // namespace vek_fixtures::smf

@@ -58,4 +58,10 @@ Bytes header(std::uint16_t division, std::uint16_t tracks = 1, std::uint16_t for
 // A whole file: the header and one "MTrk" chunk per track.
 Bytes file(std::uint16_t division, const std::vector<Track>& tracks);
 
+// A format-1 song at division 480 that lasts `quarters` quarter notes at 120
+// beats a minute: a tempo track, four tracks on channels 0 to 3 (programs 0
+// to 3, each with a volume) playing two-note chords every eighth, held for a
+// quarter, and a drum track on channel 9 with a note every quarter.
+Bytes song(std::uint32_t quarters);
+
 } // namespace vek_fixtures::smf
