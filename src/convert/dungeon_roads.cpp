@@ -1,10 +1,9 @@
-#include <cstdint>
 #include <string_view>
 
 #include "convert/convert.h"
 #include "convert/dungeon_detect.h"
+#include "dungeon/detect.h"
 #include "dungeon/dungeon.h"
-#include "dungeon/header.h"
 #include "dungeon/json/lossless.h"
 #include "dungeon/json/skproject.h"
 
@@ -17,15 +16,6 @@ using vek_dungeon::json::lossless::DungeonDump;
 
 namespace {
 
-// The header reads, is plausible, and the input holds the size it claims.
-bool header_fits(Input data, ByteOrder order) {
-    const auto header = vek_dungeon::FileHeader::parse(data, order);
-    if (!header || !header->is_plausible()) return false;
-    const std::uint64_t claimed = 44 + std::uint64_t{header->map_data_size} +
-                                  2 * (std::uint64_t{header->text_data_size} + header->obj_list_size);
-    return data.size() >= claimed;
-}
-
 Result<Dungeon> parse_detected(Input data) {
     auto order = detect_dungeon(data);
     if (!order) return vek::unexpected(std::move(order).error());
@@ -37,9 +27,7 @@ Result<Dungeon> parse_detected(Input data) {
 } // namespace
 
 Result<ByteOrder> detect_dungeon(Input data) {
-    for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
-        if (header_fits(data, order)) return order;
-    }
+    if (const auto order = vek_dungeon::detect_byte_order(data)) return *order;
     return vek::unexpected(ConvertError::unrecognized_dungeon());
 }
 
@@ -56,7 +44,7 @@ Result<Bytes> dungeon_from_json(Input data) {
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     auto doc = DungeonDump::from_json(text);
     if (!doc) return vek::unexpected(ConvertError(Kind::JsonText, doc.error()));
-    auto bytes = doc->reconstruct();
+    auto bytes = doc->reconstruct_readable();
     if (!bytes) return vek::unexpected(ConvertError(Kind::DungeonDocument, bytes.error()));
     return std::move(*bytes);
 }

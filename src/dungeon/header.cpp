@@ -10,12 +10,20 @@ Result<FileHeader> FileHeader::parse(std::span<const std::uint8_t> bytes, ByteOr
     return parse_record_or_error<FileHeader>(bytes, order);
 }
 
-bool FileHeader::is_plausible() const {
-    constexpr std::uint32_t max_records = 10000;
+std::uint32_t FileHeader::total_records() const {
     std::uint32_t total = 0; // 16 counts of at most 65535 cannot overflow 32 bits
     for (const std::uint16_t count : n_records)
         total += count;
-    return n_maps >= 1 && n_maps <= 128 && total <= max_records;
+    return total;
+}
+
+bool FileHeader::is_plausible() const {
+    constexpr std::uint32_t max_records = 10000;
+    return n_maps >= 1 && n_maps <= 128 && total_records() <= max_records;
+}
+
+std::uint64_t FileHeader::claimed_file_size() const {
+    return size + std::uint64_t{map_data_size} + 2 * (std::uint64_t{text_data_size} + obj_list_size);
 }
 
 std::vector<std::uint8_t> FileHeader::to_bytes(ByteOrder order) const {

@@ -49,6 +49,11 @@ struct FileHeader {
     static Result<FileHeader> parse(std::span<const std::uint8_t> bytes, ByteOrder order);
     // 1 to 128 maps and fewer than 10001 records in all.
     bool is_plausible() const;
+    // The records of all categories together.
+    std::uint32_t total_records() const;
+    // The size a file with this header claims at least:
+    // 44 + map_data_size + 2 * (text_data_size + obj_list_size).
+    std::uint64_t claimed_file_size() const;
     // Exactly 44 bytes.
     std::vector<std::uint8_t> to_bytes(ByteOrder order) const;
 

@@ -305,19 +305,38 @@ TEST_F(EditedDocument, BigEndianWritesHighBytesFirst) {
     EXPECT_NE(got.bytes, file);
 }
 
-struct EditCase {
-    std::string name;
-    ordered_json document;
-    std::string message;
+// Documents edited from one original, each with the error its rebuild gives.
+class EditTable {
+public:
+    explicit EditTable(const ordered_json& original) : original_(original) {}
+
+    template <class Change> void add(std::string name, Change change, std::string message) {
+        ordered_json d = original_;
+        change(d);
+        cases_.push_back({std::move(name), std::move(d), std::move(message)});
+    }
+
+    void expect_each_refused() const {
+        for (const auto& c : cases_) {
+            SCOPED_TRACE(c.name);
+            const auto got = rebuild(c.document.dump(2));
+            EXPECT_EQ(got.error, "error: " + c.message);
+        }
+    }
+
+private:
+    struct Case {
+        std::string name;
+        ordered_json document;
+        std::string message;
+    };
+    const ordered_json& original_;
+    std::vector<Case> cases_;
 };
 
 TEST_F(EditedDocument, ReconstructErrors) {
-    std::vector<EditCase> cases;
-    auto edit = [&](std::string name, auto change, std::string message) {
-        ordered_json d = doc;
-        change(d);
-        cases.push_back({std::move(name), std::move(d), std::move(message)});
-    };
+    EditTable cases(doc);
+    auto edit = [&](auto&&... args) { cases.add(std::forward<decltype(args)>(args)...); };
     edit(
         "tag in capitals", [](auto& d) { d["format"] = "VEK-dungeon"; }, "wrong format tag: \"VEK-dungeon\"");
     edit(
@@ -391,19 +410,203 @@ TEST_F(EditedDocument, ReconstructErrors) {
     edit(
         "a missile more", [](auto& d) { d["objects"]["missiles"].push_back(d["objects"]["missiles"][0]); },
         "header n_records[14] is 1 but objects.missiles holds 2 records");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto got = rebuild(c.document.dump(2));
-        EXPECT_EQ(got.error, "error: " + c.message);
-    }
+    cases.expect_each_refused();
 
-    // Categories 11 to 13 keep whatever count they hold.
+    // Categories 11 to 13 keep whatever count they hold (within what
+    // detection accepts in all).
     ordered_json d = doc;
     d["header"]["n_records"][11] = 5;
-    d["header"]["n_records"][13] = 65535;
+    d["header"]["n_records"][13] = 9000;
     const auto got = rebuild(d.dump());
     ASSERT_EQ(got.error, "");
     EXPECT_EQ(got.bytes.size(), file.size());
+}
+
+// Base64 of `n` zero bytes, n a multiple of 3.
+std::string zero_base64(std::size_t n) { return std::string(n / 3 * 4, 'A'); }
+
+// Edits a user may make by hand that the file format cannot carry: each would
+// make a file that reads back as another document, so each is refused.
+TEST_F(EditedDocument, EditsThatWouldReadBackOtherwiseAreRefused) {
+    EditTable cases(doc);
+    auto edit = [&](auto&&... args) { cases.add(std::forward<decltype(args)>(args)...); };
+    // Map 0 is 3 x 2 with one allowed creature type and one floor graphic;
+    // map 1 is 1 x 2 and lies 3 bytes after it.
+    edit(
+        "last tile dropped", [](auto& d) { d["map_bodies"][0]["tiles"].erase(5); },
+        "maps[0] gives 6 tiles but map_bodies[0].tiles holds 5 entries");
+    edit(
+        "a tile more", [](auto& d) { d["map_bodies"][0]["tiles"].push_back(0x20); },
+        "maps[0] gives 6 tiles but map_bodies[0].tiles holds 7 entries");
+    edit(
+        "a wall graphic more", [](auto& d) { d["map_bodies"][0]["wall_graphics"].push_back(1); },
+        "maps[0] gives 0 wall_graphics but map_bodies[0].wall_graphics holds 1 entries");
+    edit(
+        "floor graphic dropped", [](auto& d) { d["map_bodies"][0]["floor_graphics"].erase(0); },
+        "maps[0] gives 1 floor_graphics but map_bodies[0].floor_graphics holds 0 entries");
+    edit(
+        "creature type dropped", [](auto& d) { d["map_bodies"][0]["allowed_creature_types"].erase(0); },
+        "maps[0] gives 1 allowed_creature_types but map_bodies[0].allowed_creature_types holds 0 entries");
+    edit(
+        "a door decoration more on map 1",
+        [](auto& d) { d["map_bodies"][1]["door_decoration_graphics"].push_back(3); },
+        "maps[1] gives 0 door_decoration_graphics but map_bodies[1].door_decoration_graphics holds 1 "
+        "entries");
+    edit(
+        "body width", [](auto& d) { d["map_bodies"][0]["width"] = 2; },
+        "maps[0] width is 3 but map_bodies[0].width is 2");
+    edit(
+        "body height with tiles to match",
+        [](auto& d) {
+            d["map_bodies"][1]["height"] = 3;
+            d["map_bodies"][1]["tiles"].push_back(0x32);
+        },
+        "maps[1] height is 2 but map_bodies[1].height is 3");
+    edit(
+        "map 1 moved over map 0", [](auto& d) { d["maps"][1]["map_offset"] = 4; },
+        "map 1 body (offset 4, len 2) overwrites map 0 body (offset 0, len 8) with other bytes");
+    const std::string unread = "the rebuilt file would not be read as a dungeon file: ";
+    edit(
+        "map_data_size beyond the file", [](auto& d) { d["header"]["map_data_size"] = 65535; },
+        unread +
+            "header map_data_size 65535, text_data_size 1 and obj_list_size 2 claim at least 65585 bytes, "
+            "but the file is 121 bytes");
+    edit(
+        "more records than detection accepts", [](auto& d) { d["header"]["n_records"][13] = 9999; },
+        unread +
+            "header n_records add up to 10001, but a dungeon file is read only with at most 10000 records");
+    edit(
+        "no maps",
+        [](auto& d) {
+            d["header"]["n_maps"] = 0;
+            d["maps"] = ordered_json::array();
+            d["map_bodies"] = ordered_json::array();
+            d["columns"] = ordered_json::array();
+        },
+        unread + "header n_maps is 0, but a dungeon file is read only with 1 to 128 maps");
+    edit(
+        "big-endian header that also reads little-endian",
+        [](auto& d) {
+            d["byte_order"] = "Big";
+            d["header"]["map_data_size"] = 0;
+            d["tile_block_seed"] = zero_base64(3000);
+        },
+        unread +
+            "its header also reads as a plausible little-endian header, and little-endian is tried first");
+    cases.expect_each_refused();
+}
+
+// Reads a rebuilt file as the export does: detected, parsed, documented.
+DungeonDump read_back(const Bytes& file) {
+    auto text = vek_convert::dungeon_to_json(file);
+    if (!text) throw std::runtime_error(text.error().message());
+    auto doc = DungeonDump::from_json(*text);
+    if (!doc) throw std::runtime_error(doc.error().message());
+    return *doc;
+}
+
+TEST_F(EditedDocument, EditsTheFormatCarriesReadBackAsWritten) {
+    std::vector<std::pair<std::string, ordered_json>> cases;
+    auto edit = [&](std::string name, auto change) {
+        ordered_json d = doc;
+        change(d);
+        cases.emplace_back(std::move(name), std::move(d));
+    };
+    edit("a tile changed", [](auto& d) { d["map_bodies"][1]["tiles"][1] = 0x01; });
+    edit("a wall graphic added with its count", [](auto& d) {
+        d["maps"][0]["num_graphs_word"] = d["maps"][0]["num_graphs_word"].template get<int>() + 1;
+        d["map_bodies"][0]["wall_graphics"].push_back(7);
+    });
+    edit("map 1 sharing bytes that agree", [](auto& d) {
+        d["maps"][1]["map_offset"] = 4;
+        d["map_bodies"][1]["tiles"] = {0x24, 0x25};
+    });
+    edit("big-endian", [](auto& d) { d["byte_order"] = "Big"; });
+    for (const auto& [name, document] : cases) {
+        SCOPED_TRACE(name);
+        const auto got = rebuild(document.dump(2));
+        ASSERT_EQ(got.error, "");
+        auto written = DungeonDump::from_json(document.dump());
+        ASSERT_TRUE(written);
+        auto back = read_back(got.bytes);
+        // The seed is the block as it was; the rebuilt block carries the edits.
+        back.tile_block_seed = written->tile_block_seed;
+        EXPECT_EQ(back, *written);
+    }
+}
+
+TEST(LosslessDocument, TooManyMapsForDetectionAreRefused) {
+    fx::DungeonBuilder b;
+    for (int i = 0; i < 129; ++i)
+        b.add(fx::make_map(1, 1));
+    const Bytes file = b.build(fx::Order::Little);
+    const auto got = rebuild(text_of(file, fx::Order::Little));
+    EXPECT_EQ(got.error,
+              "error: the rebuilt file would not be read as a dungeon file: header n_maps is 129, but "
+              "a dungeon file is read only with 1 to 128 maps");
+}
+
+// Of several later bodies over an earlier one, the one that brings other bytes is named.
+TEST(LosslessDocument, OverwriteNamesTheBodyThatChangesBytes) {
+    fx::DungeonBuilder b;
+    b.add(fx::make_map(2, 2, {0x20, 0x21, 0x22, 0x23}));
+    b.add(fx::make_map(1, 1, {0x20}));
+    b.add(fx::make_map(1, 1, {0x23}));
+    b.maps[0].map_offset = 0;
+    b.maps[1].map_offset = 0;
+    b.maps[2].map_offset = 3;
+    auto doc = ordered_json::parse(text_of(b.build(fx::Order::Little), fx::Order::Little));
+    doc["map_bodies"][1]["tiles"][0] = 7;
+    EXPECT_EQ(rebuild(doc.dump()).error,
+              "error: map 1 body (offset 0, len 1) overwrites map 0 body (offset 0, len 4) with other bytes");
+}
+
+// Input quoted in an error text is escaped and bounded, whichever text quotes it.
+TEST_F(EditedDocument, HostileStringsAreEscapedAndCutInErrors) {
+    const std::string hostile = "\x1b[2J\x07\n\x7f\xc2\x85\xe2\x80\xae";
+    const std::string shown = "\\u{1b}[2J\\u{7}\\n\\u{7f}\\u{85}\\u{202e}";
+    struct Hostile {
+        std::string name;
+        ordered_json document;
+        std::string fragment;
+    };
+    std::vector<Hostile> cases;
+    auto edit = [&](std::string name, auto change, std::string fragment) {
+        ordered_json d = doc;
+        change(d);
+        cases.push_back({std::move(name), std::move(d), std::move(fragment)});
+    };
+    edit(
+        "format", [&](auto& d) { d["format"] = hostile; }, "wrong format tag: \"" + shown + "\"");
+    edit(
+        "byte_order as a string", [&](auto& d) { d["byte_order"] = hostile; },
+        "unknown variant `" + shown + "`, expected `Little` or `Big` at line ");
+    edit(
+        "byte_order as an object",
+        [&](auto& d) {
+            d["byte_order"] = {{hostile, nullptr}};
+        },
+        "unknown variant `" + shown + "`, expected `Little` or `Big` at line ");
+    edit(
+        "schema_version as a string", [&](auto& d) { d["schema_version"] = hostile; },
+        "invalid type: string \"" + shown + "\", expected u32 at line ");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = rebuild(c.document.dump());
+        EXPECT_EQ(got.error.rfind("error: " + c.fragment, 0), 0u) << got.error;
+        for (const char raw : {'\x1b', '\x07', '\n', '\x7f'})
+            EXPECT_EQ(got.error.find(raw), std::string::npos) << got.error;
+    }
+
+    const std::string huge(8u << 20, 'v');
+    for (const char* key : {"format", "byte_order", "schema_version"}) {
+        SCOPED_TRACE(key);
+        ordered_json d = doc;
+        d[key] = huge;
+        const auto got = rebuild(d.dump());
+        EXPECT_LT(got.error.size(), 600u);
+        EXPECT_NE(got.error.find("...[cut: 8388608 bytes in all]"), std::string::npos) << got.error;
+    }
 }
 
 // Checks 5 and 6 on documents built in memory: the limit on the block start
@@ -442,6 +645,8 @@ TEST(LosslessDocument, BlockStartLimitAndSeedBounds) {
     small.maps = {m};
     small.columns.words.assign(10, 0);
     small.map_bodies.resize(1);
+    small.map_bodies[0].width = 10;
+    small.map_bodies[0].height = 10;
     small.map_bodies[0].tiles.assign(100, 0x42);
     small.tile_block_seed = std::string(144, 'A') + "AA=="; // 109 bytes
     auto outside = small.reconstruct();

@@ -2,98 +2,19 @@
 
 #include <fmt/format.h>
 
-#include <array>
+#include <algorithm>
+#include <span>
 #include <utility>
 
+#include "dungeon/detect.h"
 #include "support/base64.h"
 #include "support/internal_failure.h"
 #include "support/json/record.h"
+#include "support/text/quote.h"
 
 namespace vek_dungeon::json::lossless {
 
 // ---- errors ---------------------------------------------------------------
-
-namespace {
-
-// Code points written as \u{...} inside a quoted tag besides the control
-// characters: invisible format characters, separators (every space but the
-// plain one) and private use, and the common blocks of combining marks, which
-// would otherwise attach to the character before them.
-constexpr std::array<std::pair<char32_t, char32_t>, 27> escaped_ranges = {{
-    {0x00A0, 0x00A0}, {0x00AD, 0x00AD},    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD},
-    {0x0600, 0x0605}, {0x0610, 0x061A},    {0x061C, 0x061C}, {0x064B, 0x065F}, {0x0670, 0x0670},
-    {0x06DD, 0x06DD}, {0x070F, 0x070F},    {0x1680, 0x1680}, {0x180E, 0x180E}, {0x1AB0, 0x1AFF},
-    {0x1DC0, 0x1DFF}, {0x2000, 0x200F},    {0x2028, 0x202F}, {0x205F, 0x206F}, {0x20D0, 0x20FF},
-    {0x3000, 0x3000}, {0xE000, 0xF8FF},    {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
-    {0xFFF9, 0xFFFB}, {0xE0000, 0x10FFFF},
-}};
-
-bool escaped_code_point(char32_t c) {
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
-    for (const auto& [low, high] : escaped_ranges) {
-        if (c >= low && c <= high) return true;
-    }
-    return false;
-}
-
-// The next code point of valid UTF-8 at `i`, moving `i` past it. The JSON
-// reader only hands out valid UTF-8; a stray byte is taken as itself.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (lead < 0xC0 || i + len > s.size()) {
-        ++i;
-        return lead;
-    }
-    char32_t c = len == 2 ? (lead & 0x1F) : len == 3 ? (lead & 0x0F) : (lead & 0x07);
-    for (std::size_t k = 1; k < len; ++k)
-        c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += len;
-    return c;
-}
-
-// The tag as a quoted string literal: backslash escapes for the quote, the
-// backslash, tab, carriage return, line feed and NUL, \u{hex} for other
-// characters that would not show; a single quote stays as it is.
-std::string quoted_literal(std::string_view text) {
-    std::string out = "\"";
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t start = i;
-        const char32_t c = next_code_point(text, i);
-        switch (c) {
-        case U'"':
-            out += "\\\"";
-            continue;
-        case U'\\':
-            out += "\\\\";
-            continue;
-        case U'\t':
-            out += "\\t";
-            continue;
-        case U'\r':
-            out += "\\r";
-            continue;
-        case U'\n':
-            out += "\\n";
-            continue;
-        case U'\0':
-            out += "\\0";
-            continue;
-        default:
-            break;
-        }
-        if (escaped_code_point(c)) {
-            out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-        } else {
-            out.append(text.substr(start, i - start));
-        }
-    }
-    out += '"';
-    return out;
-}
-
-} // namespace
 
 JsonError JsonError::base64_decode(const vek::base64::Error& error) {
     JsonError e(Kind::Base64Decode);
@@ -107,9 +28,9 @@ JsonError JsonError::json(const vek::json::Error& error) {
     return e;
 }
 
-JsonError JsonError::wrong_format_tag(std::string tag) {
+JsonError JsonError::wrong_format_tag(std::string_view tag) {
     JsonError e(Kind::WrongFormatTag);
-    e.text_ = std::move(tag);
+    e.text_ = vek::text::quote_input(tag);
     return e;
 }
 
@@ -150,6 +71,29 @@ JsonError JsonError::header_mismatch(std::string what, std::size_t value, std::s
     return e;
 }
 
+JsonError JsonError::body_mismatch(std::string text) {
+    JsonError e(Kind::BodyMismatch);
+    e.text_ = std::move(text);
+    return e;
+}
+
+JsonError JsonError::body_overwritten(std::size_t later, std::size_t later_offset, std::size_t later_len,
+                                      std::size_t earlier, std::size_t earlier_offset,
+                                      std::size_t earlier_len) {
+    JsonError e(Kind::BodyOverwritten);
+    e.text_ =
+        fmt::format("map {} body (offset {}, len {}) overwrites map {} body (offset {}, len {}) with other "
+                    "bytes",
+                    later, later_offset, later_len, earlier, earlier_offset, earlier_len);
+    return e;
+}
+
+JsonError JsonError::not_detected(std::string reason) {
+    JsonError e(Kind::NotDetected);
+    e.text_ = std::move(reason);
+    return e;
+}
+
 std::string JsonError::message() const {
     switch (kind_) {
     case Kind::Base64Decode:
@@ -157,7 +101,7 @@ std::string JsonError::message() const {
     case Kind::Json:
         return "json: " + inner_->message();
     case Kind::WrongFormatTag:
-        return "wrong format tag: " + quoted_literal(text_);
+        return "wrong format tag: " + text_;
     case Kind::LengthMismatch:
         return fmt::format("{}: expected {}, got {}", text_, a_, b_);
     case Kind::TooLarge:
@@ -166,6 +110,11 @@ std::string JsonError::message() const {
         return fmt::format("map {} body (offset {}, len {}) exceeds tile block seed ({})", a_, b_, c_, d_);
     case Kind::HeaderMismatch:
         return fmt::format("{} is {} but {} holds {} {}", text_, a_, list_, b_, items_);
+    case Kind::BodyMismatch:
+    case Kind::BodyOverwritten:
+        return text_;
+    case Kind::NotDetected:
+        return "the rebuilt file would not be read as a dungeon file: " + text_;
     }
     vek::fail_internal("unknown JsonError kind");
 }
@@ -239,6 +188,78 @@ Result<void> DungeonDump::check_header_counts() const {
     return records;
 }
 
+// Each body must have the size and list lengths its descriptor gives: the
+// reader takes them from the descriptor, so a body of other lengths would
+// read back shifted, its last bytes taken from whatever follows it.
+Result<void> DungeonDump::check_bodies_match_maps() const {
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        const Map& map = maps[i];
+        const MapBody& body = map_bodies[i];
+        if (body.width != map.width())
+            return vek::unexpected(JsonError::body_mismatch(fmt::format(
+                "maps[{}] width is {} but map_bodies[{}].width is {}", i, map.width(), i, body.width)));
+        if (body.height != map.height())
+            return vek::unexpected(JsonError::body_mismatch(fmt::format(
+                "maps[{}] height is {} but map_bodies[{}].height is {}", i, map.height(), i, body.height)));
+        const std::pair<std::string_view, std::size_t> lists[] = {
+            {"tiles", std::size_t{map.width()} * map.height()},
+            {"allowed_creature_types", map.allowed_creature_type_count()},
+            {"wall_graphics", map.wall_graphics_count()},
+            {"floor_graphics", map.floor_graphics_count()},
+            {"door_decoration_graphics", map.door_decoration_count()},
+        };
+        const std::vector<std::uint8_t>* held[] = {&body.tiles, &body.allowed_creature_types,
+                                                   &body.wall_graphics, &body.floor_graphics,
+                                                   &body.door_decoration_graphics};
+        for (std::size_t k = 0; k < std::size(lists); ++k) {
+            const auto& [name, expected] = lists[k];
+            if (held[k]->size() != expected)
+                return vek::unexpected(JsonError::body_mismatch(
+                    fmt::format("maps[{}] gives {} {} but map_bodies[{}].{} holds {} entries", i, expected,
+                                name, i, name, held[k]->size())));
+        }
+    }
+    return {};
+}
+
+namespace {
+
+// Bodies may share bytes (real files have maps with one body); a body written
+// later over an earlier one must leave the earlier one's bytes as they are.
+Result<void> check_bodies_not_overwritten(std::span<const std::uint8_t> block, std::span<const Map> maps,
+                                          std::span<const MapBody> bodies) {
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        const std::size_t offset = maps[i].map_offset;
+        const std::size_t len = bodies[i].encoded_size();
+        const auto own = bodies[i].to_bytes();
+        if (std::ranges::equal(own, block.subspan(offset, len))) continue;
+        // The first later body that puts other bytes into this one's range.
+        for (std::size_t j = i + 1; j < maps.size(); ++j) {
+            const std::size_t other = maps[j].map_offset;
+            const auto theirs = bodies[j].to_bytes();
+            const std::size_t from = std::max(offset, other);
+            const std::size_t to = std::min(offset + len, other + theirs.size());
+            for (std::size_t at = from; at < to; ++at) {
+                if (theirs[at - other] != own[at - offset])
+                    return vek::unexpected(
+                        JsonError::body_overwritten(j, other, theirs.size(), i, offset, len));
+            }
+        }
+        vek::fail_internal("a map body changed without a later body over it");
+    }
+    return {};
+}
+
+} // namespace
+
+Result<std::vector<std::uint8_t>> DungeonDump::reconstruct_readable() const {
+    auto bytes = reconstruct();
+    if (!bytes) return bytes;
+    if (auto reason = detection_refusal(*bytes, byte_order))
+        return vek::unexpected(JsonError::not_detected(std::move(*reason)));
+    return bytes;
+}
+
 Result<std::vector<std::uint8_t>> DungeonDump::reconstruct() const {
     if (format != format_tag) return vek::unexpected(JsonError::wrong_format_tag(format));
     if (schema_version != current_schema_version)
@@ -257,6 +278,7 @@ Result<std::vector<std::uint8_t>> DungeonDump::reconstruct() const {
             return vek::unexpected(JsonError::map_body_outside_seed(i, offset, len, seed->size()));
     }
     if (auto counts = check_header_counts(); !counts) return vek::unexpected(std::move(counts).error());
+    if (auto bodies = check_bodies_match_maps(); !bodies) return vek::unexpected(std::move(bodies).error());
 
     // The writer finds the tile-data block of its input at the block start:
     // zeros stand in for the sections before it and are never written out.
@@ -272,7 +294,11 @@ Result<std::vector<std::uint8_t>> DungeonDump::reconstruct() const {
     dungeon.map_bodies = map_bodies;
     dungeon.input = scratch;
     dungeon.byte_order = byte_order;
-    return dungeon.to_bytes();
+    auto out = dungeon.to_bytes();
+    const auto block = std::span<const std::uint8_t>(out).subspan(block_start);
+    if (auto kept = check_bodies_not_overwritten(block, maps, map_bodies); !kept)
+        return vek::unexpected(std::move(kept).error());
+    return out;
 }
 
 } // namespace vek_dungeon::json::lossless

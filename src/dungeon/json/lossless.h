@@ -40,13 +40,16 @@ public:
         LengthMismatch,
         TooLarge,
         MapBodyOutsideSeed,
-        HeaderMismatch
+        HeaderMismatch,
+        BodyMismatch,
+        BodyOverwritten,
+        NotDetected
     };
 
     static JsonError base64_decode(const vek::base64::Error& error);
     static JsonError json(const vek::json::Error& error);
     // `tag` is shown as a quoted, escaped string literal.
-    static JsonError wrong_format_tag(std::string tag);
+    static JsonError wrong_format_tag(std::string_view tag);
     static JsonError length_mismatch(std::string_view what, std::size_t expected, std::size_t got);
     static JsonError too_large(std::string_view what, std::size_t value, std::size_t limit);
     static JsonError map_body_outside_seed(std::size_t map, std::size_t offset, std::size_t len,
@@ -56,6 +59,18 @@ public:
     // <value> but <list> holds <list_len> <items>".
     static JsonError header_mismatch(std::string what, std::size_t value, std::string list,
                                      std::size_t list_len, std::string_view items);
+
+    // A map body whose size or list does not match its descriptor: "<what>
+    // is <value> but <list> holds <list_len> entries" (or "... is <list_len>"
+    // for the width and height).
+    static JsonError body_mismatch(std::string text);
+    // Map `later`'s body written over map `earlier`'s with other bytes.
+    static JsonError body_overwritten(std::size_t later, std::size_t later_offset, std::size_t later_len,
+                                      std::size_t earlier, std::size_t earlier_offset,
+                                      std::size_t earlier_len);
+    // The rebuilt file would not be detected as a dungeon file in the
+    // document's byte order; `reason` says why.
+    static JsonError not_detected(std::string reason);
 
     Kind kind() const { return kind_; }
     const std::string& tag() const { return text_; }
@@ -127,13 +142,21 @@ struct DungeonDump {
     // Two-space indented, no line break after the closing brace.
     Result<std::string> to_pretty_json() const;
     // The dungeon file again, after checking everything the rebuild relies
-    // on; the document is not changed.
+    // on; the document is not changed. Reading the result in the document's
+    // byte order gives the document back: a document that would read back as
+    // something else is refused.
     Result<std::vector<std::uint8_t>> reconstruct() const;
+    // reconstruct(), refusing also a file that byte-order detection would not
+    // read in the document's byte order (a header it finds implausible, a
+    // claimed size the file does not hold, or a big-endian header that also
+    // reads as little-endian).
+    Result<std::vector<std::uint8_t>> reconstruct_readable() const;
 
     bool operator==(const DungeonDump&) const = default;
 
 private:
     Result<void> check_header_counts() const;
+    Result<void> check_bodies_match_maps() const;
 };
 
 } // namespace vek_dungeon::json::lossless

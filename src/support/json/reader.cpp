@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "support/internal_failure.h"
+#include "support/text/quote.h"
 #include "support/text/utf8_lossy.h"
 
 namespace vek::json {
@@ -19,43 +20,6 @@ int hex_value(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// A string shown in a message: in double quotes, with quotes, backslashes and
-// control characters escaped.
-std::string quote_for_message(std::string_view s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        const auto b = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\0':
-            out += "\\0";
-            break;
-        default:
-            if (b < 0x20 || b == 0x7F) {
-                out += fmt::format("\\u{{{:x}}}", b);
-            } else {
-                out.push_back(c);
-            }
-        }
-    }
-    out.push_back('"');
-    return out;
 }
 
 // A double in plain decimal notation from its shortest round-trip digits,
@@ -588,7 +552,7 @@ Error Reader::invalid_type(std::string_view expected) {
         ++pos_;
         auto s = string_body();
         if (!s) return std::move(s).error();
-        found = "string " + quote_for_message(*s);
+        found = "string " + vek::text::quote_input(*s);
         break;
     }
     case ValueKind::Number: {

@@ -1,10 +1,13 @@
 #include "support/json/record.h"
 
+#include "support/text/quote.h"
+
 namespace vek::json {
 
 namespace detail {
 
-std::string unknown_variant_text(std::string_view found, const std::string_view* names, std::size_t count) {
+std::string unknown_variant_text(std::string_view value, const std::string_view* names, std::size_t count) {
+    const std::string found = vek::text::escape_input(value);
     if (count == 0) return fmt::format("unknown variant `{}`, there are no variants", found);
     std::string list;
     if (count == 1) {
