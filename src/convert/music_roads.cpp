@@ -2,6 +2,7 @@
 #include "convert/not_yet_available.h"
 #include "convert/resource_info.h"
 #include "music/detect.h"
+#include "music/hmp/hmp.h"
 #include "music/mac_rsrc.h"
 #include "music/snd.h"
 #include "support/internal_failure.h"
@@ -34,8 +35,12 @@ Result<std::string> music_detect(Input data) {
     return detection_tag(*format);
 }
 
-Result<Bytes> music_hmp_to_smf(Input) {
-    return vek::unexpected(not_yet_available(Kind::MusicFormat, "vek_music_hmp_to_smf"));
+Result<Bytes> music_hmp_to_smf(Input data) {
+    auto song = vek_music::Hmp::parse(data);
+    if (!song) return vek::unexpected(song.error());
+    auto smf = song->to_smf();
+    if (!smf) return vek::unexpected(smf.error());
+    return std::move(*smf);
 }
 
 Result<Bytes> music_snd_to_wav(Input data) {

@@ -133,7 +133,7 @@ Bytes wav8(std::uint32_t rate, const Bytes& samples) {
 }
 
 TEST(SndToWav, WritesAnEightBitMonoFile) {
-    for (const std::size_t n : {0, 3, 4}) {
+    for (const std::size_t n : std::vector<std::size_t>{0, 3, 4}) {
         fx::Sound s = sound_of(n);
         s.rate = 0xAC440000;
         auto wav = vek_convert::music_snd_to_wav(fx::build(s));
