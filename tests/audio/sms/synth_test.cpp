@@ -239,6 +239,50 @@ TEST(SmsSequencer, ReleaseTailFollowsTheSong) {
     EXPECT_EQ(cut.size(), 33u + 4000u);
 }
 
+TEST(SmsSequencer, ConfigurationSetsTheVoiceGainAndTheMixerPolicy) {
+    // Every voice plays 127/128 at full scale and loops, so the first sample
+    // is the number of sounding voices times the voice gain.
+    const InstrumentBank bank = bank_of(0, looped(Bytes(10, 255), 0, 10));
+    const float each = 127.0f / 128.0f;
+    auto config = [](float gain, std::uint8_t threshold, std::uint8_t max_voices, bool steal) {
+        SynthConfig c;
+        c.gain = gain;
+        c.voice_threshold = threshold;
+        c.max_voices = max_voices;
+        c.steal_releasing = steal;
+        c.release_units = 1; // a released voice sounds on for 370 samples
+        return c;
+    };
+    const Track three =
+        Track().tempo(0, 20000).note_on(0, 0, 60, 9).note_on(0, 0, 61, 9).note_on(0, 0, 62, 9);
+    // The first note is released at once; the second comes while it still sounds.
+    const Track released =
+        Track().tempo(0, 20000).note_on(0, 0, 60, 9).note_off(0, 0, 60).note_on(0, 0, 61, 9);
+    struct Case {
+        const char* what;
+        SynthConfig config;
+        Track track;
+        std::size_t voices;
+        float first;
+    };
+    const std::vector<Case> cases = {
+        {"the gain is shared by threshold voices", config(1.0f, 4, 0, false), three, 3, 0.75f * each},
+        {"a threshold of 0 counts as 1", config(0.25f, 0, 0, false), three, 3, 0.75f * each},
+        {"the voice limit drops the third note", config(0.25f, 1, 2, false), three, 2, 0.5f * each},
+        {"from the threshold a releasing voice is taken", config(0.25f, 1, 8, true), released, 1,
+         0.25f * each},
+        {"without stealing both sound", config(0.25f, 1, 8, false), released, 2, 0.5f * each},
+    };
+    for (const auto& c : cases) {
+        Track track = c.track;
+        const Bytes midi = fx::file(1, {track.end(1)});
+        auto seq = sms_audio::Sequencer::create(midi, bank, c.config);
+        ASSERT_TRUE(seq) << c.what;
+        EXPECT_EQ(seq->next(), c.first) << c.what;
+        EXPECT_EQ(seq->mixer().slots().size(), c.voices) << c.what;
+    }
+}
+
 TEST(SmsSequencer, EmptySongsRenderNothing) {
     const InstrumentBank bank = bank_of(0, plain(Bytes(10, 255)));
     EXPECT_TRUE(render_samples(fx::header(96), bank).empty());
