@@ -283,6 +283,24 @@ TEST(SmsSequencer, ConfigurationSetsTheVoiceGainAndTheMixerPolicy) {
     }
 }
 
+TEST(SmsSequencer, NoteOffEventsReleaseTheirVoices) {
+    // A square wave of 10 samples, held for one tick of 370 samples: the
+    // note-off waits for the next zero crossing, the wave's first sample
+    // after its negative half, and fades from there; the song then runs on
+    // in silence.
+    Bytes square(10, 192);
+    std::fill(square.begin() + 5, square.end(), 64);
+    const InstrumentBank bank = bank_of(0, looped(square, 0, 10));
+    const Bytes midi = fx::file(1, {Track().tempo(0, 20000).note_on(0, 0, 60, 9).note_off(1, 0, 60).end(2)});
+    std::vector<float> expected;
+    for (std::size_t i = 0; i < 370; ++i)
+        expected.push_back(i % 10 < 5 ? 0.5f : -0.5f);
+    for (float v = 0.5f; v >= 1.0f / 256.0f; v /= 2.0f)
+        expected.push_back(v);
+    expected.resize(3 * 370, 0.0f);
+    EXPECT_EQ(render_samples(midi, bank), expected);
+}
+
 TEST(SmsSequencer, EmptySongsRenderNothing) {
     const InstrumentBank bank = bank_of(0, plain(Bytes(10, 255)));
     EXPECT_TRUE(render_samples(fx::header(96), bank).empty());
