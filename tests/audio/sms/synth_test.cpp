@@ -147,13 +147,23 @@ TEST(SmsSequencer, VelocityAndVolumeChooseTheAmplitudeRow) {
     inst.velocity_amp = true;
     const InstrumentBank bank = bank_of(0, inst);
     struct Case {
-        std::uint8_t velocity, volume, row;
+        std::uint8_t controller, value, velocity, row;
     };
     const std::vector<Case> cases = {
-        {127, 64, 64}, {127, 127, 127}, {64, 127, 64}, {100, 100, 78}, {1, 1, 0}};
+        {7, 64, 127, 64},
+        {7, 127, 127, 127},
+        {7, 127, 64, 64},
+        {7, 100, 100, 78},
+        {7, 1, 1, 0},
+        // Only controller 7 sets the volume; a row beyond 127 keeps its low 7 bits.
+        {10, 5, 127, 127},
+        {7, 200, 127, 72}};
     for (const auto& c : cases) {
-        const Bytes midi = fx::file(
-            1, {Track().tempo(0, 20000).control(0, 0, 7, c.volume).note_on(0, 0, 60, c.velocity).end(1)});
+        const Bytes midi = fx::file(1, {Track()
+                                            .tempo(0, 20000)
+                                            .control(0, 0, c.controller, c.value)
+                                            .note_on(0, 0, 60, c.velocity)
+                                            .end(1)});
         auto out = sms_audio::render_diag(midi, bank, {}, {});
         ASSERT_TRUE(out) << out.error().message();
         ASSERT_EQ(out->notes.size(), 1u);
@@ -189,6 +199,78 @@ TEST(SmsSequencer, StepFollowsRateAndPitch) {
     EXPECT_EQ(out->notes[1].tick, 1u);
     EXPECT_EQ(out->notes[1].root_key, 57);
     EXPECT_EQ(out->notes[1].sample_rate, 11127u);
+}
+
+TEST(SmsSequencer, InstrumentFlagsReachTheVoice) {
+    // Two samples at half the output rate: a step of 0.5. The same note twice
+    // on one tick: replaced or sounding twice.
+    struct Case {
+        const char* what;
+        bool interpolate, retrigger_replaces;
+        std::vector<float> first;
+        std::size_t voices;
+    };
+    const std::vector<Case> cases = {
+        {"neither", false, false, {0.0f, 0.0f, 0.5f, 0.5f}, 2},
+        {"interpolating", true, false, {0.0f, 0.25f, 0.5f, 0.5f}, 2},
+        {"a repeated note replaces", false, true, {0.0f, 0.0f, 0.25f, 0.25f}, 1},
+    };
+    const Bytes midi =
+        fx::file(1, {Track().tempo(0, 20000).note_on(0, 0, 60, 9).note_on(0, 0, 60, 9).end(1)});
+    for (const auto& c : cases) {
+        Instrument inst = plain({128, 192}, 11127);
+        inst.interpolate = c.interpolate;
+        inst.retrigger_replaces = c.retrigger_replaces;
+        const InstrumentBank bank = bank_of(0, inst);
+        SynthConfig config;
+        config.gain = 0.5f; // two voices at 0.5 stay below clipping
+        auto seq = sms_audio::Sequencer::create(midi, bank, config);
+        ASSERT_TRUE(seq) << c.what;
+        std::vector<float> first = {seq->next().value_or(9.0f)};
+        EXPECT_EQ(seq->mixer().slots().size(), c.voices) << c.what;
+        for (int i = 0; i < 3; ++i)
+            first.push_back(seq->next().value_or(9.0f));
+        EXPECT_EQ(first, c.first) << c.what;
+    }
+}
+
+TEST(SmsSequencer, NoteLogDescribesEachNote) {
+    Instrument inst = looped(Bytes(300, 200), 100, 5000, 11127);
+    inst.velocity_amp = true;
+    inst.interpolate = true;
+    InstrumentBank bank = bank_of(7, inst);
+    Instrument no_loop = plain(Bytes(300, 200));
+    no_loop.loop_start = 250;
+    no_loop.loop_end = 250;
+    bank.insert(8, no_loop);
+    const Bytes midi = fx::file(1, {Track()
+                                        .tempo(0, 20000)
+                                        .program(0, 4, 7)
+                                        .note_on(0, 4, 62, 33)
+                                        .program(1, 4, 8)
+                                        .note_on(0, 4, 50, 99)
+                                        .end(1)});
+    auto out = sms_audio::render_diag(midi, bank, {}, {});
+    ASSERT_TRUE(out) << out.error().message();
+    ASSERT_EQ(out->notes.size(), 2u);
+    const auto& looping = out->notes[0];
+    EXPECT_EQ(looping.channel, 4);
+    EXPECT_EQ(looping.program, 7);
+    EXPECT_EQ(looping.note, 62);
+    EXPECT_EQ(looping.velocity, 33);
+    EXPECT_EQ(looping.amp_row, 33);
+    EXPECT_EQ(looping.loop_length, 200u) << "the loop end is cut to the sample count";
+    EXPECT_TRUE(looping.velocity_amp);
+    EXPECT_TRUE(looping.interpolate);
+    EXPECT_TRUE(looping.played);
+    const auto& plain_note = out->notes[1];
+    EXPECT_EQ(plain_note.program, 8);
+    EXPECT_EQ(plain_note.note, 50);
+    EXPECT_EQ(plain_note.velocity, 99);
+    EXPECT_EQ(plain_note.loop_length, 0u);
+    EXPECT_FALSE(plain_note.velocity_amp);
+    EXPECT_FALSE(plain_note.interpolate);
+    EXPECT_EQ(plain_note.frame, 370u);
 }
 
 TEST(SmsSequencer, ReleaseLengthFollowsTheUnits) {
