@@ -123,6 +123,13 @@ TEST(SmsVoice, ReleaseWaitsForAZeroCrossingThenFades) {
     EXPECT_EQ(play_out(v), tail);
     EXPECT_TRUE(v.done);
 
+    // A silent sample ends the wait as a crossing does: it plays, then its
+    // half, which is below 1/256.
+    const Bytes through_zero = {192, 128, 64};
+    Voice silent = make_voice(through_zero, 1.0, 0, 3);
+    silent.note_off();
+    EXPECT_EQ(play_out(silent), (std::vector<float>{0.5f, 0.0f, 0.0f}));
+
     // A second note_off leaves a releasing voice alone.
     Voice again = make_voice(square, 1.0, 0, 4);
     again.note_off();
@@ -133,21 +140,24 @@ TEST(SmsVoice, ReleaseWaitsForAZeroCrossingThenFades) {
 
 TEST(SmsVoice, ZeroCrossCountdownIsOneCycle) {
     const Bytes flat(1000, 192); // never crosses zero
+    const Bytes none;
     struct Case {
         const char* what;
+        const Bytes& samples;
         double step;
         std::uint64_t loop_start, loop_end;
         std::uint32_t countdown;
     };
     const std::vector<Case> cases = {
-        {"loop at step 1", 1.0, 100, 200, 100},
-        {"loop at step 0.3", 0.3, 100, 200, 334},
-        {"no loop: the whole sample", 2.0, 0, 0, 500},
-        {"step 0 keeps the length", 0.0, 100, 200, 100},
-        {"a tiny step saturates", 1e-12, 0, 0, 4294967295u},
+        {"loop at step 1", flat, 1.0, 100, 200, 100},
+        {"loop at step 0.3", flat, 0.3, 100, 200, 334},
+        {"no loop: the whole sample", flat, 2.0, 0, 0, 500},
+        {"step 0 keeps the length", flat, 0.0, 100, 200, 100},
+        {"a tiny step saturates", flat, 1e-12, 0, 0, 4294967295u},
+        {"no samples count as one", none, 0.5, 0, 0, 2},
     };
     for (const auto& c : cases) {
-        Voice v = make_voice(flat, c.step, c.loop_start, c.loop_end);
+        Voice v = make_voice(c.samples, c.step, c.loop_start, c.loop_end);
         v.note_off();
         EXPECT_EQ(v.state, VoiceState::zero_cross(c.countdown)) << c.what;
     }
