@@ -253,6 +253,45 @@ TEST(SmsSongs, ListsEverySongWithItsInstruments) {
     EXPECT_TRUE(none->empty());
 }
 
+TEST(SmsSongs, LookupsTakeTheFirstEntryOfAnId) {
+    // Each id given twice: the later Midi would use program 2, the later
+    // INST 1 would name 'snd ' 11, the later 'snd ' 10 would hold other samples.
+    Bytes keep;
+    const auto fork = open({{"SONG", 1, std::nullopt, song_for(100)},
+                            {"Midi", 100, std::nullopt, plays(1)},
+                            {"Midi", 100, std::nullopt, plays(2)},
+                            {"INST", 1, std::nullopt, inst_for(10)},
+                            {"INST", 1, std::nullopt, inst_for(11)},
+                            {"snd ", 10, std::nullopt, sound({10})},
+                            {"snd ", 10, std::nullopt, sound({20})},
+                            {"snd ", 11, std::nullopt, sound({30})}},
+                           keep);
+    auto songs = vek_music::resolve_songs(fork);
+    ASSERT_TRUE(songs) << songs.error().message();
+    ASSERT_EQ(songs->size(), 1u);
+    ASSERT_EQ((*songs)[0].instruments.size(), 1u);
+    EXPECT_EQ((*songs)[0].instruments[0].program, 1);
+    EXPECT_EQ((*songs)[0].instruments[0].snd_id, 10);
+    auto bank = vek_music::build_bank(fork, 100);
+    ASSERT_TRUE(bank) << bank.error().message();
+    ASSERT_NE(bank->get(1), nullptr);
+    EXPECT_EQ(bank->get(1)->samples, Bytes{10});
+}
+
+TEST(SmsSongs, DrumNotesAloneMeanTheSongUsesDrums) {
+    Bytes keep;
+    const auto fork =
+        open({{"SONG", 1, std::nullopt, song_for(100)},
+              {"Midi", 100, std::nullopt, smf::file(96, {Track().note_on(0, 9, 36, 9).end(0)})}},
+             keep);
+    auto songs = vek_music::resolve_songs(fork);
+    ASSERT_TRUE(songs) << songs.error().message();
+    ASSERT_EQ(songs->size(), 1u);
+    EXPECT_TRUE((*songs)[0].drum_programs.empty());
+    EXPECT_EQ((*songs)[0].drum_notes, Bytes{36});
+    EXPECT_TRUE((*songs)[0].uses_drums);
+}
+
 TEST(SmsSongs, OneBrokenSongFailsThemAll) {
     struct Case {
         const char* what;
