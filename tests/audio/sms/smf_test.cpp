@@ -152,6 +152,24 @@ TEST(SmsSmf, MergesTracksByTickKeepingFileOrder) {
         ev(Kind::NoteOn, 96, 1, 4, 1),
     };
     EXPECT_EQ(song->events, expected);
+
+    // Many events on one tick, too many for a sort to keep them in order by
+    // chance: 40 notes in each of two tracks, the last of each a tick later.
+    std::vector<Track> tracks(2);
+    std::vector<SmfEvent> on_tick[2];
+    for (std::uint8_t channel = 0; channel < 2; ++channel) {
+        for (std::uint8_t i = 0; i < 40; ++i) {
+            const std::uint8_t tick = i == 39 ? 1 : 0;
+            const auto note = static_cast<std::uint8_t>(40 * channel + i);
+            tracks[channel].note_on(tick, channel, note, 1);
+            on_tick[tick].push_back(ev(Kind::NoteOn, tick, channel, note, 1));
+        }
+    }
+    std::vector<SmfEvent> in_order = on_tick[0];
+    in_order.insert(in_order.end(), on_tick[1].begin(), on_tick[1].end());
+    song = sms_audio::events(fx::file(96, tracks));
+    ASSERT_TRUE(song) << song.error().message();
+    EXPECT_EQ(song->events, in_order);
 }
 
 TEST(SmsSmf, EndOfTrackEndsTheTrack) {
