@@ -479,6 +479,34 @@ TEST(SmsLoopRender, RestartsTheSongAtItsEnd) {
         ASSERT_EQ(out[i], period[i % 370]) << i;
 }
 
+TEST(SmsLoopRender, EveryPassStartsWithTheSongsFirstSettings) {
+    // The song changes program, volume and tempo halfway and leaves a
+    // fraction of a sample at its end; its voices end before it does. Each
+    // pass must sound like the first: the program, volume, tempo and carry
+    // start over.
+    Instrument loud = plain(Bytes(4, 255));
+    loud.velocity_amp = true;
+    InstrumentBank bank = bank_of(0, loud);
+    bank.insert(5, plain(Bytes(4, 192)));
+    const Bytes midi = fx::file(1, {Track()
+                                        .note_on(0, 0, 60, 127)
+                                        .control(1, 0, 7, 64)
+                                        .program(0, 0, 5)
+                                        .tempo(0, 40000)
+                                        .note_on(0, 0, 60, 127)
+                                        .end(1)});
+    SynthConfig config;
+    config.sample_rate = 22255;
+    const auto pass = render_samples(midi, bank, config);
+    ASSERT_FALSE(pass.empty());
+    auto loop = sms_audio::LoopRender::create(midi, bank, config);
+    ASSERT_TRUE(loop);
+    std::vector<float> out(3 * pass.size());
+    loop->fill(out);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], pass[i % pass.size()]) << i;
+}
+
 TEST(SmsLoopRender, HeldVoicesSoundOnAcrossTheRestart) {
     // A held looping note: at the restart it is marked stale and the same
     // note on tick 0 takes its slot, with a fresh voice.
