@@ -446,19 +446,31 @@ TEST(SmsSequencer, FilterChoosesWhichNotesSound) {
 }
 
 TEST(SmsSequencer, SongsBeyondAWavFileFailBeforeRendering) {
-    // One delta of 2^28 - 1 ticks, each a frame of 370 samples.
-    const Bytes midi = fx::file(1, {Track().tempo(0, 20000).note_on(0x0FFFFFFF, 0, 60, 1)});
-    const InstrumentBank empty;
-    const std::string text =
-        "song renders 99321118349 samples, more than the 2147483629 that a 16-bit WAV file can hold";
-    auto out = sms_audio::render(midi, empty, {});
-    ASSERT_FALSE(out);
-    EXPECT_EQ(out.error().kind(), sms_audio::Error::Kind::SongTooLong);
-    EXPECT_EQ(out.error().message(), text);
-    auto diag = sms_audio::render_diag(midi, empty, {}, {});
-    ASSERT_FALSE(diag);
-    EXPECT_EQ(diag.error().message(), text);
+    // One delta of many ticks, each a frame of 370 samples: 2^28 - 1 ticks,
+    // and the fewest ticks that pass the 2147483629 samples of a 16-bit WAV
+    // file. A held note would add a release tail to what a render that went
+    // ahead reports.
+    struct Case {
+        std::uint32_t ticks;
+        std::string samples;
+    };
+    const std::vector<Case> cases = {{0x0FFFFFFF, "99321118349"}, {5804010, "2147483700"}};
+    const InstrumentBank held = bank_of(0, looped(Bytes(10, 255), 0, 10));
+    for (const auto& c : cases) {
+        const Bytes midi =
+            fx::file(1, {Track().tempo(0, 20000).note_on(0, 0, 60, 1).note_on(c.ticks, 0, 61, 1)});
+        const std::string text = "song renders " + c.samples +
+                                 " samples, more than the 2147483629 that a 16-bit WAV file can hold";
+        auto out = sms_audio::render(midi, held, {});
+        ASSERT_FALSE(out) << c.ticks;
+        EXPECT_EQ(out.error().kind(), sms_audio::Error::Kind::SongTooLong);
+        EXPECT_EQ(out.error().message(), text);
+        auto diag = sms_audio::render_diag(midi, held, {}, {});
+        ASSERT_FALSE(diag) << c.ticks;
+        EXPECT_EQ(diag.error().message(), text);
+    }
 
+    const InstrumentBank empty;
     auto bad = sms_audio::render(Bytes{'M', 'T', 'h', 'd'}, empty, {});
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().message(), "malformed SMF: missing MThd");
