@@ -243,16 +243,19 @@ float Sequencer::emit_frame() {
 }
 
 std::vector<float> drive(Sequencer& sequencer, std::uint32_t rate) {
+    const std::uint64_t tail = tail_seconds * rate;
+    // Room for the song and its longest tail, so that the tail does not move
+    // the samples of a song longer than it; a longer tail gets as much room
+    // as the song and grows. No more than a WAV file could hold.
+    const std::uint64_t song = sequencer.song_length();
     std::vector<float> out;
-    out.reserve(static_cast<std::size_t>(std::min(sequencer.song_length(), max_render_samples())));
+    out.reserve(
+        static_cast<std::size_t>(std::min(saturating_add(song, std::min(song, tail)), max_render_samples())));
     while (const auto v = sequencer.next())
         out.push_back(*v);
     sequencer.mixer().release_all();
-    if (rate != 0) {
-        const std::uint64_t tail = tail_seconds * rate;
-        for (std::uint64_t i = 0; i < tail && !sequencer.mixer().empty(); ++i)
-            out.push_back(sequencer.emit_frame());
-    }
+    for (std::uint64_t i = 0; i < tail && !sequencer.mixer().empty(); ++i)
+        out.push_back(sequencer.emit_frame());
     return out;
 }
 

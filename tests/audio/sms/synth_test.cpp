@@ -383,6 +383,20 @@ TEST(SmsSequencer, NoteOffEventsReleaseTheirVoices) {
     EXPECT_EQ(render_samples(midi, bank), expected);
 }
 
+TEST(SmsSequencer, RenderMakesRoomForTheTailAtOnce) {
+    // 300 frames of song, five seconds, and a short tail: the samples stay
+    // in the room made for the song and four seconds of tail, not moved into
+    // twice the song's.
+    const InstrumentBank bank = bank_of(0, looped(Bytes(10, 255), 0, 10));
+    const Bytes midi = fx::file(1, {Track().tempo(0, 20000).note_on(0, 0, 60, 9).end(300)});
+    SynthConfig config;
+    config.release_units = 1;
+    auto out = sms_audio::render(midi, bank, config);
+    ASSERT_TRUE(out) << out.error().message();
+    ASSERT_GT(out->samples.size(), 300u * 370);
+    EXPECT_LE(out->samples.capacity(), 300u * 370 + 4 * 22254);
+}
+
 TEST(SmsSequencer, EmptySongsRenderNothing) {
     const InstrumentBank bank = bank_of(0, plain(Bytes(10, 255)));
     EXPECT_TRUE(render_samples(fx::header(96), bank).empty());
