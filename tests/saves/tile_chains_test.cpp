@@ -115,6 +115,23 @@ TEST(TileWalker, ChainsEndAtTheEndMarkerAMissingRecordOrTheRecordCount) {
     EXPECT_EQ(TileChainWalker::read_u16(false, std::vector<std::uint8_t>{1, 2}, 0), 0x0201);
 }
 
+TEST(TileWalker, HeadIndexCountsOnlyTheTilesInTheList) {
+    // A 2 x 3 map whose tile list holds 4 tiles: column 1 is cut after row 0.
+    const std::vector<std::uint8_t> links = {0x05, 0x00, 0x09, 0x00};
+    const std::vector<std::uint8_t> list(40, 0xFF);
+    const vek_saves::RawRecordArrays arrays;
+    const vek_dungeon::DungeonMapInfo info = {{{0x10, 0x00, 0x10, 0x10}, 2, 3, 0}};
+    const TileChainWalker walker(links, list, arrays, false, info);
+    EXPECT_EQ(walker.chain_head_index(0, 0, 0), 5u);
+    EXPECT_EQ(walker.chain_head_index(0, 0, 2), 6u);
+    EXPECT_EQ(walker.chain_head_index(0, 1, 0), 9u);
+    EXPECT_EQ(walker.chain_head_index(0, 1, 1), 10u);
+    EXPECT_EQ(walker.chain_head_index(0, 1, 2), 10u);
+    // Tiles beyond the list hold no objects, whatever the list says.
+    EXPECT_EQ(walker.head(0, 1, 2), TileChainWalker::end_marker);
+    EXPECT_EQ(walker.head(0, 0, 2), 0xFFFF);
+}
+
 // Two teleporter tiles that lead to each other, each list [teleporter, actuator 39, text].
 std::vector<fx::StreamTile> pair(std::size_t m1, std::uint8_t x1, std::uint8_t y1, std::size_t m2,
                                  std::uint8_t x2, std::uint8_t y2) {

@@ -1,5 +1,7 @@
 #include "saves/records/tile_walker.h"
 
+#include <algorithm>
+
 #include "dungeon/tile.h"
 #include "saves/sksave.h"
 #include "support/checked.h"
@@ -54,11 +56,32 @@ TileChainWalker::TileChainWalker(std::span<const std::uint8_t> obj_link_arrays,
     : map_info_(std::move(map_info)), obj_link_arrays_(obj_link_arrays), obj_list_(obj_list),
       raw_arrays_(&raw_arrays), big_endian_(big_endian), limit_(records_held(raw_arrays)) {
     column_starts_.reserve(map_info_.size());
+    held_above_.reserve(map_info_.size());
     std::uint16_t start = 0;
     for (const auto& map : map_info_) {
         column_starts_.push_back(start);
         start = static_cast<std::uint16_t>(start + map.width);
+        auto& above = held_above_.emplace_back(map.tiles.size());
+        for (std::size_t first = 0; first < map.tiles.size() && map.height != 0; first += map.height) {
+            std::uint16_t held = 0;
+            for (std::size_t t = first; t < std::min(first + map.height, map.tiles.size()); ++t) {
+                above[t] = held;
+                if (holds_objects(map.tiles[t])) ++held;
+            }
+        }
     }
+}
+
+std::uint16_t TileChainWalker::held_above(std::size_t map, std::uint16_t x, std::uint16_t y) const {
+    const auto& info = map_info_[map];
+    const auto& above = held_above_[map];
+    const std::size_t first = std::size_t{x} * info.height;
+    if (first >= above.size()) return 0;
+    const std::size_t t = first + y;
+    if (t < above.size()) return above[t];
+    // The column runs past the tile list: all of its tiles in the list are above.
+    const std::size_t last = above.size() - 1;
+    return static_cast<std::uint16_t>(above[last] + (holds_objects(info.tiles[last]) ? 1 : 0));
 }
 
 std::uint16_t TileChainWalker::read_u16(bool big_endian, std::span<const std::uint8_t> bytes,
@@ -86,12 +109,7 @@ std::optional<std::size_t> TileChainWalker::list_position(std::size_t map, std::
     if (x >= info.width || y >= info.height) return std::nullopt;
     const std::size_t column = std::size_t{column_starts_[map]} + x;
     if (!vek::range_fits(2 * column, 2, obj_link_arrays_.size())) return std::nullopt;
-    std::size_t k = read_u16(big_endian_, obj_link_arrays_, 2 * column);
-    const std::size_t first = std::size_t{x} * info.height;
-    for (std::size_t row = 0; row < y; ++row) {
-        if (first + row < info.tiles.size() && holds_objects(info.tiles[first + row])) ++k;
-    }
-    return k;
+    return std::size_t{read_u16(big_endian_, obj_link_arrays_, 2 * column)} + held_above(map, x, y);
 }
 
 std::uint16_t TileChainWalker::head(std::size_t map, std::uint16_t x, std::uint16_t y) const {

@@ -6,7 +6,9 @@
 // record arrays until the end marker 0xFFFE, an object of a category without
 // records, a record outside its array, or as many objects as the save holds,
 // so that a looping chain ends too. Nothing here fails: a position outside
-// the sections gives an empty chain.
+// the sections gives an empty chain. The walker counts each column's
+// object-holding tiles once, so that finding a tile's entry costs the same
+// in any column.
 #pragma once
 
 #include <cstddef>
@@ -98,8 +100,13 @@ private:
     // map, column and row lie inside the maps and whose column word is there.
     std::optional<std::size_t> list_position(std::size_t map, std::uint16_t x, std::uint16_t y) const;
 
+    // Of a tile above it in its column (within its map's tile list), how many
+    // hold objects; one list per map, as long as its tile list.
+    std::uint16_t held_above(std::size_t map, std::uint16_t x, std::uint16_t y) const;
+
     std::vector<std::uint16_t> column_starts_;
     vek_dungeon::DungeonMapInfo map_info_;
+    std::vector<std::vector<std::uint16_t>> held_above_;
     std::span<const std::uint8_t> obj_link_arrays_;
     std::span<const std::uint8_t> obj_list_;
     const RawRecordArrays* raw_arrays_;
