@@ -63,7 +63,9 @@ struct SaveFileFull {
     // record stream is written behind the head and the stored bits are
     // copied from phase7_end_bit; otherwise the stored bits are copied from
     // where the new head ends. `archive` may be null. With map information, a
-    // partly decoded record stream is refused rather than written with holes.
+    // partly decoded record stream is refused rather than written with holes,
+    // and a decoded one whose inventories no longer match the party rather
+    // than passed over.
     SuppressionResult<std::vector<std::uint8_t>>
     to_bytes_from_fields(const std::optional<vek_dungeon::DungeonMapInfo>& map_info,
                          const vek_graphics::Archive* archive) const;

@@ -64,6 +64,20 @@ TEST(FullDecode, AStreamEndingInTheRecordStreamDecodesInPartWithoutAnArchive) {
     EXPECT_EQ(failed.error().kind(), vek_saves::SuppressionError::Kind::UnexpectedEnd);
 }
 
+TEST(FullDecode, ADecodedStreamWhoseInventoriesNoLongerMatchThePartyIsNotPassedOver) {
+    const auto s = fx::sample_stream_save(fx::Release::DosRetail, 4);
+    const Built b = built(s.save);
+    auto full = b.save.decode_full(b.map_info, nullptr).value();
+    ASSERT_EQ(full.record_stream.champion_inventory.size(), 4u);
+    full.record_stream.champion_inventory.pop_back();
+    EXPECT_EQ(full.to_bytes_from_fields(b.map_info, nullptr).error().message(),
+              "cannot encode `champion_inventory`: 3 inventories where savegamebuffer.heros_in_party_raw & 7 "
+              "announces 4, so the decoded record stream would not be written");
+    // A stream that was never decoded is passed over, the stored one copied.
+    full.record_stream_state = RecordStreamState::NotDecoded;
+    EXPECT_EQ(full.to_bytes_from_fields(b.map_info, nullptr).value(), b.file);
+}
+
 TEST(FullDecode, UnreadableTimersLeaveAnEmptyList) {
     auto s = fx::sample_stream_save(fx::Release::MacRetail, 3); // three timers
     ASSERT_FALSE(s.save.timers.empty());
