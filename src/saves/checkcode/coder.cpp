@@ -61,7 +61,8 @@ template <class T> std::string shown(const T& value) {
 }
 
 template <class T>
-std::optional<SuppressionError> check_absent(std::string_view name, const std::optional<T>& value, bool coded) {
+std::optional<SuppressionError> check_absent(std::string_view name, const std::optional<T>& value,
+                                             bool coded) {
     if (coded || !value) return std::nullopt;
     return SuppressionError::unencodable(
         std::string(name),
@@ -116,8 +117,8 @@ void write_ten_bit_value(SuppressionEncoder& bits, std::uint16_t value, bool big
 
 ChainCoderState::ChainCoderState(bool big_endian_, bool beta_, std::uint8_t moneybox_mask_,
                                  std::optional<SpeciesMask> alt_species_mask_)
-    : alt_species_mask(alt_species_mask_), big_endian(big_endian_), beta(beta_), moneybox_mask(moneybox_mask_),
-      masks_(big_endian_, beta_) {}
+    : alt_species_mask(alt_species_mask_), big_endian(big_endian_), beta(beta_),
+      moneybox_mask(moneybox_mask_), masks_(big_endian_, beta_) {}
 
 bool ChainCoderState::species_bit(std::uint8_t species) const {
     const unsigned v = species & 0x7Fu;
@@ -159,7 +160,8 @@ SuppressionResult<CheckcodeChain> CheckcodeDecoder::read_chain(bool with_index_o
 
 SuppressionResult<std::vector<CheckcodeRecord>> CheckcodeDecoder::read_records(bool with_index_offsets,
                                                                                bool as_chain) {
-    if (depth >= chain_depth_limit) return vek::unexpected(SuppressionError::depth_exceeded(chain_depth_limit));
+    if (depth >= chain_depth_limit)
+        return vek::unexpected(SuppressionError::depth_exceeded(chain_depth_limit));
     const DepthGuard guard(depth);
     std::vector<CheckcodeRecord> out;
     while (true) {
@@ -278,7 +280,8 @@ SuppressionResult<void> CheckcodeEncoder::write_chain(const CheckcodeChain& chai
 }
 
 SuppressionResult<void> CheckcodeEncoder::write_slot(const CheckcodeRecord* record) {
-    if (depth >= chain_depth_limit) return vek::unexpected(SuppressionError::depth_exceeded(chain_depth_limit));
+    if (depth >= chain_depth_limit)
+        return vek::unexpected(SuppressionError::depth_exceeded(chain_depth_limit));
     const DepthGuard guard(depth);
     if (record == nullptr) {
         bits.write_1bit(false);
@@ -298,7 +301,8 @@ SuppressionResult<void> CheckcodeEncoder::write_nested(std::span<const Checkcode
 
 SuppressionResult<void> CheckcodeEncoder::write_records(std::span<const CheckcodeRecord> records,
                                                         bool with_index_offsets, bool as_chain) {
-    if (depth >= chain_depth_limit) return vek::unexpected(SuppressionError::depth_exceeded(chain_depth_limit));
+    if (depth >= chain_depth_limit)
+        return vek::unexpected(SuppressionError::depth_exceeded(chain_depth_limit));
     const DepthGuard guard(depth);
     if (records.empty()) {
         bits.write_1bit(false);
@@ -326,7 +330,8 @@ SuppressionResult<void> CheckcodeEncoder::write_body(const CheckcodeRecord& reco
     return bits.encode_record(record.data, mask, mask.size(), 1);
 }
 
-SuppressionResult<bool> CheckcodeEncoder::write_record(const CheckcodeRecord& record, bool with_index_offsets) {
+SuppressionResult<bool> CheckcodeEncoder::write_record(const CheckcodeRecord& record,
+                                                       bool with_index_offsets) {
     const std::uint8_t t = record.rec_type;
     if (t > 15) return vek::unexpected(too_wide("rec_type", t, 4));
     bits.write_1bit(true);
@@ -334,7 +339,8 @@ SuppressionResult<bool> CheckcodeEncoder::write_record(const CheckcodeRecord& re
 
     if (with_index_offsets && t != creature_type) {
         if (!record.index_offset) return vek::unexpected(SuppressionError::missing_field("index_offset"));
-        if (*record.index_offset > 3) return vek::unexpected(too_wide("index_offset", *record.index_offset, 2));
+        if (*record.index_offset > 3)
+            return vek::unexpected(too_wide("index_offset", *record.index_offset, 2));
         bits.write_nbits(*record.index_offset, 2);
     } else if (auto e = check_absent("index_offset", record.index_offset, false)) {
         return vek::unexpected(std::move(*e));
@@ -382,10 +388,12 @@ SuppressionResult<bool> CheckcodeEncoder::write_record(const CheckcodeRecord& re
         if (auto e = first_uncoded(record, coded)) return vek::unexpected(std::move(*e));
         const bool b = species_bit(species);
         bits.write_nbits(species, 7);
-        if (auto r = write_body(record, masks().creature(b)); !r) return vek::unexpected(std::move(r).error());
+        if (auto r = write_body(record, masks().creature(b)); !r)
+            return vek::unexpected(std::move(r).error());
         const bool was = in_possessions;
         in_possessions = true;
-        if (auto r = write_nested(record.sub_records, b, true); !r) return vek::unexpected(std::move(r).error());
+        if (auto r = write_nested(record.sub_records, b, true); !r)
+            return vek::unexpected(std::move(r).error());
         in_possessions = was;
         return false;
     }

@@ -13,8 +13,7 @@ constexpr std::size_t missile_index = 11;
 
 template <class T>
 std::optional<DungeonObject> read_as(std::span<const std::uint8_t> bytes, bool big_endian) {
-    auto record =
-        vek_dungeon::parse_record<T>(bytes, vek_dungeon::byte_order_from_big_endian(big_endian));
+    auto record = vek_dungeon::parse_record<T>(bytes, vek_dungeon::byte_order_from_big_endian(big_endian));
     if (!record) return std::nullopt;
     return DungeonObject(std::move(*record));
 }

@@ -44,9 +44,11 @@ std::string ObjectEditError::debug() const {
 
 vek::Result<void, ObjectEditError> CheckcodeRecord::set_object(bool big_endian, const DungeonObject& object) {
     const std::uint8_t object_type = rec_type_of(object);
-    if (object_type != rec_type) return vek::unexpected(ObjectEditError::type_mismatch(rec_type, object_type));
+    if (object_type != rec_type)
+        return vek::unexpected(ObjectEditError::type_mismatch(rec_type, object_type));
     std::vector<std::uint8_t> bytes = object_bytes(object, big_endian);
-    if (bytes.size() != data.size()) return vek::unexpected(ObjectEditError::size_mismatch(bytes.size(), data.size()));
+    if (bytes.size() != data.size())
+        return vek::unexpected(ObjectEditError::size_mismatch(bytes.size(), data.size()));
     data = std::move(bytes);
     return {};
 }
