@@ -4,8 +4,10 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "saves/sksave.h"
+#include "support/internal_failure.h"
 
 namespace vek_saves {
 
