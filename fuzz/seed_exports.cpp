@@ -1,12 +1,14 @@
 // Writes seed inputs for fuzz_exports: builder-made dungeon files, saves,
-// graphics archives and FTL structures behind the selector byte of each
-// export that reads them.
+// graphics archives, music containers and FTL structures behind the selector
+// byte of each export that reads them.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "music/music_seeds.h"
 #include "support/dungeon_builder.h"
 #include "support/ftl_builder.h"
 #include "support/graphics_builder.h"
@@ -20,10 +22,18 @@ constexpr std::uint8_t dungeon_skproject_json = 2;
 constexpr std::uint8_t save_to_json = 3;
 constexpr std::uint8_t save_info_json = 4;
 constexpr std::uint8_t graphics_header_json = 6;
-// The first selector past the plain exports; the class bytes follow it.
-constexpr std::uint8_t graphics_decode_png = 14;
+constexpr std::uint8_t music_detect = 7;
+constexpr std::uint8_t music_hmp_to_smf = 8;
+constexpr std::uint8_t music_snd_to_wav = 9;
+constexpr std::uint8_t music_render_mod_wav = 10;
+constexpr std::uint8_t resfork_list_json = 11;
 constexpr std::uint8_t ftl_info_json = 12;
 constexpr std::uint8_t ftl_roundtrip_ok = 13;
+// The first selector past the plain exports; the class bytes follow it.
+constexpr std::uint8_t graphics_decode_png = 14;
+// After the 14 plain exports and vek_graphics_decode_png; the type and the id
+// follow in the machine's byte order.
+constexpr std::uint8_t resfork_extract = 15;
 
 bool write_seed(const std::string& dir, const std::string& name, std::uint8_t selector,
                 const std::vector<std::uint8_t>& body) {
@@ -75,6 +85,19 @@ int main(int argc, char** argv) {
     const auto module = vek_fixtures::ftl::build_module(vek_fixtures::ftl::sample_module());
     ok &= write_seed(dir, "ftl_info", ftl_info_json, module);
     ok &= write_seed(dir, "ftl_roundtrip", ftl_roundtrip_ok, module);
+    ok &= write_seed(dir, "music_detect", music_detect, music_seeds::p41a_module());
+    ok &= write_seed(dir, "hmp_to_smf", music_hmp_to_smf, music_seeds::hmp_song());
+    ok &= write_seed(dir, "snd_to_wav", music_snd_to_wav, music_seeds::snd_resource());
+    ok &= write_seed(dir, "render_mod_wav", music_render_mod_wav, music_seeds::p41a_module());
+    ok &= write_seed(dir, "resfork_list_json", resfork_list_json, music_seeds::resource_fork());
+    std::vector<std::uint8_t> extract(6);
+    const std::uint32_t snd_type = 0x736E6420;
+    const std::int16_t snd_id = 128;
+    std::memcpy(extract.data(), &snd_type, 4);
+    std::memcpy(extract.data() + 4, &snd_id, 2);
+    const auto fork = music_seeds::resource_fork();
+    extract.insert(extract.end(), fork.begin(), fork.end());
+    ok &= write_seed(dir, "resfork_extract", resfork_extract, extract);
     if (!ok) std::fprintf(stderr, "cannot write seeds into %s\n", dir.c_str());
     return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/error.h"
+#include "support/malloc_bytes.h"
 #include "support/result.h"
 
 namespace vek_convert {
@@ -33,7 +34,8 @@ Result<Bytes> graphics_decode_png(Input data, std::uint8_t cls1, std::uint8_t cl
 Result<std::string> music_detect(Input data);
 Result<Bytes> music_hmp_to_smf(Input data);
 Result<Bytes> music_snd_to_wav(Input data);
-Result<Bytes> music_render_mod_wav(Input data);
+// A WAV file that may be gigabytes long, in a block the C interface hands over as it is.
+Result<vek::MallocBytes> music_render_mod_wav(Input data);
 Result<std::string> resfork_list_json(Input data);
 Result<Bytes> resfork_extract(Input data, std::uint32_t res_type, std::int16_t res_id);
 

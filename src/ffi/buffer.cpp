@@ -39,6 +39,17 @@ VekBuffer ok_bytes(const std::uint8_t* data, std::size_t len) {
     return VekBuffer{block, len, nullptr};
 }
 
+VekBuffer adopt_bytes(vek::MallocBytes&& bytes) noexcept {
+    if (bytes.size() == 0) return VekBuffer{const_cast<std::uint8_t*>(&empty_marker), 0, nullptr};
+    const std::size_t len = bytes.size();
+    return VekBuffer{bytes.release(), len, nullptr};
+}
+
+VekBuffer from_result_block(vek::Result<vek::MallocBytes, vek_convert::ConvertError>&& result) {
+    if (!result) return err(result.error().message());
+    return adopt_bytes(std::move(*result));
+}
+
 VekBuffer from_result_bytes(const vek::Result<std::vector<std::uint8_t>, vek_convert::ConvertError>& result) {
     return from_result(result);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/error.h"
+#include "support/malloc_bytes.h"
 #include "support/result.h"
 #include "vek.h"
 
@@ -20,7 +21,11 @@ VekBuffer err(std::string_view message) noexcept;
 // non-null empty marker.
 VekBuffer ok_bytes(const std::uint8_t* data, std::size_t len);
 
+// A success record that takes over the block of `bytes` without copying it.
+VekBuffer adopt_bytes(vek::MallocBytes&& bytes) noexcept;
+
 VekBuffer from_result_bytes(const vek::Result<std::vector<std::uint8_t>, vek_convert::ConvertError>& result);
+VekBuffer from_result_block(vek::Result<vek::MallocBytes, vek_convert::ConvertError>&& result);
 VekBuffer from_result_string(const vek::Result<std::string, vek_convert::ConvertError>& result);
 
 void release(VekBuffer buffer) noexcept;

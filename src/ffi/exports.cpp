@@ -6,6 +6,7 @@
 #include "support/utf8.h"
 #include "vek.h"
 
+using vek_ffi::from_result_block;
 using vek_ffi::from_result_bytes;
 using vek_ffi::from_result_string;
 using vek_ffi::guarded;
@@ -77,7 +78,7 @@ VEK_API VekBuffer vek_music_snd_to_wav(const uint8_t* data, size_t len) {
 }
 
 VEK_API VekBuffer vek_music_render_mod_wav(const uint8_t* data, size_t len) {
-    return guarded([&] { return from_result_bytes(vek_convert::music_render_mod_wav(input(data, len))); });
+    return guarded([&] { return from_result_block(vek_convert::music_render_mod_wav(input(data, len))); });
 }
 
 VEK_API VekBuffer vek_resfork_list_json(const uint8_t* data, size_t len) {

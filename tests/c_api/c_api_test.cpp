@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/mod_builder.h"
+#include "support/resfork_builder.h"
 #include "support/save_builder.h"
 #include "vek.h"
 
@@ -213,6 +215,53 @@ TEST_F(CApi, EightThreadsAtOnce) {
                     }
                 }
             }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(std::count(mismatches.begin(), mismatches.end(), 0), 8);
+}
+
+TEST_F(CApi, MusicExportsAnswer) {
+    const std::vector<uint8_t> hmp = {'H', 'M', 'I', 'M', 'I', 'D', 'I', 'P'};
+    EXPECT_EQ(take(lib.get<Plain>("vek_music_detect")(hmp.data(), hmp.size()), free_buffer()),
+              (Outcome{false, "hmp"}));
+    // The type arrives with its first character in the most significant byte.
+    const auto fork = vek_fixtures::resfork::build_fork({{"snd ", -3, std::nullopt, {7, 8, 9}}}).bytes;
+    auto extract = lib.get<Extract>("vek_resfork_extract");
+    EXPECT_EQ(take(extract(fork.data(), fork.size(), 0x736E6420, -3), free_buffer()),
+              (Outcome{false, "\x07\x08\x09"}));
+    EXPECT_EQ(take(extract(fork.data(), fork.size(), 0x20646E73, -3), free_buffer()),
+              (Outcome{true, "resource not found for the requested (type, id)"}));
+}
+
+// A short song: one pattern at speed 1 with a note on each channel.
+std::vector<uint8_t> short_module() {
+    namespace fx = vek_fixtures::mod;
+    fx::Song song;
+    fx::Sample s;
+    for (int i = 0; i < 64; ++i)
+        s.data.push_back(static_cast<uint8_t>(i * 4));
+    s.repeat_length = 32;
+    song.samples = {s};
+    fx::Pattern p{};
+    p[0] = {{{13, 1, 0xF, 1}, {17, 1, 0, 0}, {20, 1, 0, 0}, {25, 1, 0, 0}}};
+    song.positions = {p};
+    return fx::p41a(song);
+}
+
+TEST_F(CApi, ModulesRenderAlikeOnEightThreads) {
+    const auto module = short_module();
+    auto render = lib.get<Plain>("vek_music_render_mod_wav");
+    const Outcome expected = take(render(module.data(), module.size()), free_buffer());
+    ASSERT_FALSE(expected.failed) << expected.bytes;
+    EXPECT_EQ(expected.bytes.size(), 44u + 4 * 64 * 882);
+    std::vector<int> mismatches(8, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round)
+                mismatches[t] += !(take(render(module.data(), module.size()), free_buffer()) == expected);
         });
     }
     for (auto& th : threads)

@@ -58,6 +58,31 @@ TEST(VekBuffer, EmptySuccessHasANonNullMarker) {
     vek_ffi::release(VekBuffer{nullptr, 0, nullptr});
 }
 
+TEST(VekBuffer, AdoptedBlocksAreHandedOverAsTheyAre) {
+    vek::MallocBytes bytes;
+    std::uint8_t* at = bytes.extend(3);
+    at[0] = 7, at[1] = 8, at[2] = 9;
+    const std::uint8_t* block = bytes.data();
+    VekBuffer b = vek_ffi::from_result_block(vek::Result<vek::MallocBytes, ConvertError>(std::move(bytes)));
+    EXPECT_EQ(b.data, block);
+    ASSERT_EQ(b.len, 3u);
+    EXPECT_EQ(b.data[2], 9);
+    EXPECT_EQ(b.error, nullptr);
+    vek_ffi::release(b);
+
+    VekBuffer empty =
+        vek_ffi::from_result_block(vek::Result<vek::MallocBytes, ConvertError>(vek::MallocBytes{}));
+    EXPECT_NE(empty.data, nullptr);
+    EXPECT_EQ(empty.len, 0u);
+    vek_ffi::release(empty);
+
+    VekBuffer failed = vek_ffi::from_result_block(
+        vek::Result<vek::MallocBytes, ConvertError>(vek::unexpected(ConvertError::resource_not_found())));
+    EXPECT_EQ(failed.data, nullptr);
+    EXPECT_STREQ(failed.error, "resource not found for the requested (type, id)");
+    vek_ffi::release(failed);
+}
+
 TEST(Guard, EveryExceptionBecomesThePanicText) {
     const std::vector<std::function<VekBuffer()>> bodies = {
         []() -> VekBuffer { vek::fail_internal("broken invariant"); },

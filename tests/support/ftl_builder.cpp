@@ -24,16 +24,6 @@ std::uint32_t narrow32(std::size_t v) {
 
 } // namespace
 
-void put_be16(Bytes& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void put_be32(Bytes& out, std::uint32_t v) {
-    put_be16(out, static_cast<std::uint16_t>(v >> 16));
-    put_be16(out, static_cast<std::uint16_t>(v));
-}
-
 Bytes header_bytes(const HeaderFields& h, std::uint16_t n_hunks, std::uint16_t checksum) {
     Bytes out = {0x61, 0x60};
     put_be16(out, checksum);

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "support/big_endian_bytes.h"
+
 namespace vek_fixtures::ftl {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -19,8 +21,8 @@ inline constexpr std::uint16_t bss_type = 0x10;
 inline constexpr std::uint16_t data_type = 0x11;
 inline constexpr std::uint16_t code_type = 0x12;
 
-void put_be16(Bytes& out, std::uint16_t v);
-void put_be32(Bytes& out, std::uint32_t v);
+using vek_fixtures::put_be16;
+using vek_fixtures::put_be32;
 
 struct HeaderFields {
     // The signature that the quick test looks for.

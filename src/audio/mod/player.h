@@ -1,0 +1,58 @@
+// The tracker-module player behind mod_audio, driven the same way on every
+// call so that its output is reproducible: a ProTracker module is loaded, its
+// channels are panned hard left or right (left, right, right, left, repeating
+// every four channels), the song plays a given number of times and stops at
+// its end without a fade-out, and 16-bit output is pulled in blocks of
+// block_frames frames without dither.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "audio/mod/error.h"
+#include "wav/wav.h"
+
+namespace mod_audio {
+
+// The most frames one rendering may give: what a 16-bit stereo WAV file can hold.
+inline constexpr std::uint64_t max_frames = vek_wav::max_body_len / 4;
+
+class Player {
+public:
+    // Output is pulled in blocks of this many frames: the player's output
+    // differs slightly with other block sizes.
+    static constexpr std::size_t block_frames = 4096;
+
+    // Loads the module; max_plays (at least 1) is how often the song plays,
+    // sample_rate (1 to 2^31 - 1) the output rate in Hz; other values are a
+    // broken invariant of the caller.
+    // A module that the ProTracker loader refuses is NotProTracker with
+    // "Unknown data?".
+    static Result<Player> open(std::span<const std::uint8_t> module, std::size_t max_plays,
+                               std::uint32_t sample_rate);
+
+    Player(Player&&) noexcept;
+    Player& operator=(Player&&) noexcept;
+    ~Player();
+
+    // The next block of frames, interleaved left, right; empty once the song
+    // has ended. The view lasts until the next call.
+    std::span<const std::int16_t> next_block();
+
+    std::uint32_t sample_rate() const;
+    // How many frames to reserve room for: the song's length times the plays
+    // as the player reckons it, but at most reserve_cap frames, so that an
+    // estimate cannot make a huge allocation; a longer song grows its buffer
+    // as it plays. 0 when the player cannot tell.
+    std::uint64_t frames_to_reserve() const;
+    static constexpr std::uint64_t reserve_cap = std::uint64_t{1} << 24;
+
+private:
+    struct State;
+    explicit Player(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+} // namespace mod_audio
