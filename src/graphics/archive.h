@@ -19,9 +19,11 @@
 #include <variant>
 #include <vector>
 
+#include "graphics/creature_frames.h"
 #include "graphics/ent1.h"
 #include "graphics/error.h"
 #include "graphics/image/image.h"
+#include "graphics/sfx.h"
 
 namespace vek_graphics {
 
@@ -140,6 +142,12 @@ public:
     // given ones).
     ImageSequence iter_image_with_palette() const;
     ImageSequence iter_image_with_palette_ctx(std::uint8_t set, std::uint8_t stripe) const;
+
+    // The smaller entry kinds (sfx.cpp, creature_frames.cpp).
+    // Every sound effect, by ascending payload index.
+    SfxSequence iter_sfx() const;
+    // The table (1, 0, 7, 10), or nothing when it has no payload.
+    std::optional<vek::Result<CreatureFrameTable, CreatureFrameError>> creature_frame_table() const;
 
     // The parsed fields.
     const Ent1& ent1() const { return ent1_; }
