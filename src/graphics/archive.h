@@ -12,6 +12,7 @@
 // number of threads may read one archive at once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,8 @@
 #include <variant>
 #include <vector>
 
+#include "graphics/champion.h"
+#include "graphics/cmdstr.h"
 #include "graphics/creature_frames.h"
 #include "graphics/ent1.h"
 #include "graphics/error.h"
@@ -143,11 +146,16 @@ public:
     ImageSequence iter_image_with_palette() const;
     ImageSequence iter_image_with_palette_ctx(std::uint8_t set, std::uint8_t stripe) const;
 
-    // The smaller entry kinds (sfx.cpp, creature_frames.cpp).
+    // The smaller entry kinds (sfx.cpp, creature_frames.cpp, champion.cpp).
     // Every sound effect, by ascending payload index.
     SfxSequence iter_sfx() const;
     // The table (1, 0, 7, 10), or nothing when it has no payload.
     std::optional<vek::Result<CreatureFrameTable, CreatureFrameError>> creature_frame_table() const;
+    // As Champion::parse.
+    vek::Result<std::optional<Champion>, ChampionError> champion(std::uint8_t c) const;
+    // The command strings (22, c, 5, 8) to (22, c, 5, 11) in `language`.
+    vek::Result<std::array<CmdString, 4>, ChampionError> champion_cmd_strings(std::uint8_t c,
+                                                                              Language language) const;
 
     // The parsed fields.
     const Ent1& ent1() const { return ent1_; }
