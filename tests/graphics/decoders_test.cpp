@@ -270,6 +270,9 @@ TEST(Decoders, NibbleCodeCommands) {
     EXPECT_EQ(run(4, 2, {0x0, 0x1, 0x2, 0x3, 0xE, 0x2}), (Bytes{1, 2, 3, 4, 1, 2, 3, 4}));
     // A copy longer than a row repeats what it wrote itself.
     EXPECT_EQ(run(2, 4, {0x0, 0x1, 0xE, 0x4}), (Bytes{1, 2, 1, 2, 1, 2, 1, 2}));
+    // A first-row copy that ends on the first row's padding leaves the cursor
+    // there, still in the first row: the next copy writes nothing either.
+    EXPECT_EQ(run(3, 2, {0x0, 0xE, 0x0, 0x6}), (Bytes{1, 0, 0, 0, 0, 0}));
     // The stream ending inside a command or count leaves the rest 0.
     EXPECT_EQ(run(4, 1, {0x0, 0x8}), (Bytes{1, 0, 0, 0}));
     EXPECT_EQ(run(4, 1, {0x0, 0x7}), (Bytes{1, 0, 0, 0}));
@@ -311,6 +314,20 @@ TEST(Decoders, OverlayHeaderAndSize) {
     auto cut = dec::parse_format5_overlay(Bytes{1, 2, 3}, false, false, tall);
     ASSERT_FALSE(cut);
     EXPECT_EQ(cut.error().message(), "image payload truncated: needed 4 bytes, got 3");
+
+    // A first-row copy of 5 at width 3 leaves the cursor in row 1's last
+    // column with no pixels left in its row; an underlay copy of 5 then
+    // treats row 1's last column with the padding and row 2's first column
+    // as one stretch, which copies only up to its row's last visible column,
+    // then row 2's last column.
+    Image square;
+    square.width = 3;
+    square.height = 3;
+    square.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    auto shifted =
+        dec::parse_format5_overlay(coded(3, 3, 0, {1, 2, 3, 4, 5, 0xE, 0x3, 0xD, 0x3}), false, false, square);
+    ASSERT_TRUE(shifted) << shifted.error().message();
+    EXPECT_EQ(shifted->pixels, (Bytes{0, 0, 0, 0, 0, 6, 0, 0, 9}));
 
     // An underlay that holds fewer pixels than its size is never read past.
     Image hollow = base;

@@ -117,6 +117,14 @@ const std::vector<Coding>& codings() {
              return fx::nibble4(w, h, p, o, options);
          },
          true},
+        {"4-bit overlay through its colour map", 5, Palette::MasterWithColourMap, 16,
+         [](auto w, auto h, const Bytes& p, Order o, const Bytes* base) {
+             fx::NibbleOptions options;
+             options.underlay = base;
+             options.colour_map = colour_map;
+             return fx::nibble4(w, h, p, o, options);
+         },
+         true},
         {"format-4 raw rows", 4, Palette::Sixteen, 16,
          [](auto w, auto h, const Bytes& p, Order o, const Bytes*) { return fx::fm_towns_raw(w, h, p, o); }},
         {"format-4 run-length code", 4, Palette::Sixteen, 16,

@@ -80,6 +80,12 @@ std::string eof_in(std::initializer_list<std::string> frames) {
 }
 
 TEST(GraphicsDecodePng, ArchiveAndDirectoryErrorsShowTheirTexts) {
+    // A big-endian archive of 98 bytes with one payload, the directory, of the given size.
+    const auto declaring = [](std::uint8_t size) {
+        Bytes b = {0x80, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, size};
+        b.resize(98);
+        return b;
+    };
     Bytes fits = fx::assemble(Order::Little, 5, {fx::directory({}), Bytes(5, 0)});
     Bytes one_more = fits;
     one_more.push_back(0);
@@ -118,13 +124,10 @@ TEST(GraphicsDecodePng, ArchiveAndDirectoryErrorsShowTheirTexts) {
         {"three payloads, 11 bytes",
          {0x05, 0x80, 0x03, 0x00, 0, 0, 0, 0, 0, 0, 0},
          "input ended before 12 bytes were available (got 11)"},
-        {"directory too big",
-         [] {
-             Bytes b = {0x80, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 100};
-             b.resize(98);
-             return b;
-         }(),
-         "ENT1 declares 100 bytes but only 90 are available"},
+        {"directory too big", declaring(100), "ENT1 declares 100 bytes but only 90 are available"},
+        // Within the file, but past its end once the header is counted.
+        {"directory too big by the header", declaring(95),
+         "ENT1 declares 95 bytes but only 90 are available"},
         {"a byte behind the last payload", one_more, "entry sizes cumulative 35 != file size 36"},
         {"a byte short of the last payload", one_less, "entry sizes cumulative 35 != file size 34"},
         {"directory of 1 byte", with_directory({0x80}), "failed to fill whole buffer"},

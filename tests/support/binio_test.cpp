@@ -136,6 +136,21 @@ TEST(Binio, ReadArrayChecksCountBeforeReserving) {
     EXPECT_EQ(huge.position(), 0u);
 }
 
+TEST(Binio, ReadArrayOfNothingPastTheEndReadsNothing) {
+    // A reader may stand past its end; reading no items there succeeds and
+    // leaves it where it is, over empty input too.
+    const std::vector<std::uint8_t> bytes = {1, 0};
+    for (const std::span<const std::uint8_t> input :
+         {std::span<const std::uint8_t>(bytes), std::span<const std::uint8_t>()}) {
+        vek_binio::Reader r(input);
+        r.seek(100);
+        auto none = vek_binio::read_array<Mixed>(r, 0, Endian::Little);
+        ASSERT_TRUE(none);
+        EXPECT_TRUE(none->empty());
+        EXPECT_EQ(r.position(), 100u);
+    }
+}
+
 TEST(Binio, ReadArrayOfCompleteRecordsReadsAsFieldByField) {
     std::vector<std::uint8_t> bytes = mixed_le;
     bytes.insert(bytes.end(), mixed_le.rbegin(), mixed_le.rend());

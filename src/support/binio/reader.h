@@ -169,7 +169,8 @@ template <class T> ReadResult<std::vector<T>> read_array(Reader& r, std::size_t 
             // Every item is there: no field can fail, so none is checked.
             std::vector<T> out;
             out.reserve(count);
-            const std::uint8_t* p = r.data().data() + start;
+            // A reader may stand past its end when no item is read at all.
+            const std::uint8_t* p = r.data().data() + std::min(start, r.size());
             for (std::size_t i = 0; i < count; ++i)
                 out.push_back(detail::decode_unchecked<T>(p, e));
             r.seek(start + *need);
