@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "support/internal_failure.h"
 #include "support/text/sjis.h"
 #include "support/text/utf8_lossy.h"
@@ -27,8 +30,7 @@ public:
             const std::uint8_t b = bytes_[s];
             if (b == escape_byte) {
                 if (s + 1 >= end_) return vek::unexpected(TextError::escape_truncated(s));
-                placeholder(static_cast<std::uint8_t>(bytes_[s + 1] - 32));
-                s += 2;
+                s = placeholder(s, 2, static_cast<std::uint8_t>(bytes_[s + 1] - 32));
             } else if (b == '.' && s + 1 < end_ && bytes_[s + 1] == 'Z') {
                 if (s + 4 >= end_) return vek::unexpected(TextError::escape_truncated(s));
                 std::uint16_t code = 0;
@@ -36,32 +38,36 @@ public:
                     if (!is_digit(bytes_[d])) return vek::unexpected(TextError::macro_digits(d, bytes_[d]));
                     code = static_cast<std::uint16_t>(code * 10 + (bytes_[d] - '0'));
                 }
-                placeholder(code);
-                s += 5;
+                s = placeholder(s, 5, code);
             } else {
-                run_.push_back(b);
                 ++s;
             }
         }
-        end_run();
+        end_run(end_);
         return std::move(segments_);
     }
 
 private:
-    void end_run() {
-        if (run_.empty()) return;
-        segments_.emplace_back(Segment::Bytes{std::move(run_)});
-        run_.clear();
+    // The pending run is the bytes from run_start_ up to `at`; a non-empty
+    // one becomes a segment, copied once.
+    void end_run(std::size_t at) {
+        if (at == run_start_) return;
+        const auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(run_start_);
+        segments_.emplace_back(Segment::Bytes{{first, first + static_cast<std::ptrdiff_t>(at - run_start_)}});
     }
-    void placeholder(std::uint16_t code) {
-        end_run();
+    // A placeholder of `length` bytes at `at`; the next run starts behind it,
+    // where the walk goes on.
+    std::size_t placeholder(std::size_t at, std::size_t length, std::uint16_t code) {
+        end_run(at);
         segments_.emplace_back(Segment::Placeholder{code, code != hero_name_code});
+        run_start_ = at + length;
+        return run_start_;
     }
 
     const std::vector<std::uint8_t>& bytes_;
     std::size_t end_;
     std::vector<Segment> segments_;
-    std::vector<std::uint8_t> run_;
+    std::size_t run_start_ = 0;
 };
 
 } // namespace
@@ -107,10 +113,9 @@ std::vector<std::uint8_t> restore(std::span<const std::uint8_t> payload) {
 vek::Result<Text, TextError> Text::parse(std::span<const std::uint8_t> payload, Language language) {
     if (payload.empty()) return vek::unexpected(TextError::empty());
     const std::vector<std::uint8_t> bytes = restore(payload);
-    std::size_t end = 0;
-    while (end < bytes.size() && bytes[end] != 0)
-        ++end;
-    if (end == bytes.size()) return vek::unexpected(TextError::no_terminator(bytes.back()));
+    const auto terminator = std::find(bytes.begin(), bytes.end(), 0);
+    if (terminator == bytes.end()) return vek::unexpected(TextError::no_terminator(bytes.back()));
+    const auto end = static_cast<std::size_t>(terminator - bytes.begin());
     auto segments = Splitter(bytes, end).run();
     if (!segments) return vek::unexpected(std::move(segments).error());
     return Text{std::move(*segments), language};
@@ -126,7 +131,7 @@ std::string Text::to_display_string() const {
         } else if (const auto* p = segment.placeholder(); !p->is_macro) {
             out += "{hero_name}";
         } else {
-            out += fmt::format("{{macro_{}}}", p->code);
+            fmt::format_to(std::back_inserter(out), "{{macro_{}}}", p->code);
         }
     }
     return out;
