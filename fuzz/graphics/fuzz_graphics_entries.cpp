@@ -80,7 +80,9 @@ void read_payloads(const vg::Archive& archive) {
         if (!payload) continue;
         switch (e.cls3) {
         case vg::ent1::entry_type::text:
-            read_text(*payload, vg::Language::unknown(e.cls5));
+            // Japanese texts decode as Shift_JIS, all others as UTF-8.
+            read_text(*payload,
+                      (e.cls5 & 0xF0) == 0x20 ? vg::Language::Japanese : vg::Language::unknown(e.cls5));
             break;
         case vg::ent1::entry_type::palette:
             (void)vg::PalIrgb(*payload).to_gpl("fuzz");

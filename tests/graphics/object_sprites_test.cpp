@@ -86,14 +86,14 @@ TEST(Lut0e, ParsesTheStoredTextAndRemapsPalettes) {
 TEST(Lut0e, RemapsOnlySixteenEntryPalettes) {
     const auto table = Lut0e::parse(stored("FEDCBA9876543210"));
     ASSERT_TRUE(table);
-    for (const std::size_t size : {64, 65, 67}) {
+    for (const std::size_t size : std::initializer_list<std::size_t>{64, 65, 67}) {
         Bytes palette = fx::palette16(2);
         palette.resize(size, 0xEE);
         const auto remapped = table->remap_palette(palette);
         ASSERT_TRUE(remapped) << size;
         EXPECT_EQ(Bytes(remapped->begin(), remapped->end()), entries_in_order(reversed, 2));
     }
-    for (const std::size_t size : {0, 60, 63, 68, 1024}) {
+    for (const std::size_t size : std::initializer_list<std::size_t>{0, 60, 63, 68, 1024}) {
         Bytes palette = fx::palette256(2);
         palette.resize(size);
         EXPECT_FALSE(table->remap_palette(palette)) << size;

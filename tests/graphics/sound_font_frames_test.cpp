@@ -178,7 +178,8 @@ TEST(Font, ReadsTheSixPlanes) {
     for (unsigned code = 0; code < 256; ++code) {
         const std::size_t g = code % 128;
         EXPECT_EQ(bytes_of(font->glyph(static_cast<std::uint8_t>(code))),
-                  Bytes(pixels.begin() + 30 * g, pixels.begin() + 30 * g + 30));
+                  Bytes(pixels.begin() + static_cast<std::ptrdiff_t>(30 * g),
+                        pixels.begin() + static_cast<std::ptrdiff_t>(30 * g + 30)));
     }
     // Bits 5 to 7 are not read.
     const auto ink = Font::parse(Bytes(768, 0xFF));
@@ -189,7 +190,7 @@ TEST(Font, ReadsTheSixPlanes) {
 }
 
 TEST(Font, RefusesAnyOtherSize) {
-    for (const std::size_t size : {0, 700, 767, 769}) {
+    for (const std::size_t size : std::initializer_list<std::size_t>{0, 700, 767, 769}) {
         const auto font = Font::parse(Bytes(size, 0));
         ASSERT_FALSE(font);
         EXPECT_EQ(font.error().kind(), FontError::Kind::PayloadSize);
@@ -305,7 +306,7 @@ TEST(CreatureFrames, ReadsWholeRecordsOfTheTable) {
 }
 
 TEST(CreatureFrames, RefusesPartialRecordsAndFindsOnlyItsPayload) {
-    for (const std::size_t size : {0, 13, 15, 71}) {
+    for (const std::size_t size : std::initializer_list<std::size_t>{0, 13, 15, 71}) {
         fx::ArchiveBuilder b;
         b.add(1, 0, 7, 10, Bytes(size, 1));
         const Bytes input = b.build();
