@@ -21,7 +21,6 @@
 #include <string_view>
 #include <variant>
 
-#include "graphics/cmdstr.h"
 #include "graphics/ent1.h"
 #include "graphics/image/image.h"
 #include "graphics/sfx.h"
