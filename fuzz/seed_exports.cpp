@@ -1,6 +1,6 @@
-// Writes seed inputs for fuzz_exports: builder-made dungeon files, graphics
-// archives and FTL structures behind the selector byte of each export that
-// reads them.
+// Writes seed inputs for fuzz_exports: builder-made dungeon files, saves,
+// graphics archives and FTL structures behind the selector byte of each
+// export that reads them.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -10,12 +10,15 @@
 #include "support/dungeon_builder.h"
 #include "support/ftl_builder.h"
 #include "support/graphics_builder.h"
+#include "support/save_builder.h"
 
 namespace {
 
 // Selector bytes, in the order of fuzz_exports.cpp's table.
 constexpr std::uint8_t dungeon_to_json = 0;
 constexpr std::uint8_t dungeon_skproject_json = 2;
+constexpr std::uint8_t save_to_json = 3;
+constexpr std::uint8_t save_info_json = 4;
 constexpr std::uint8_t graphics_header_json = 6;
 // The first selector past the plain exports; the class bytes follow it.
 constexpr std::uint8_t graphics_decode_png = 14;
@@ -49,6 +52,13 @@ int main(int argc, char** argv) {
             ok &= write_seed(dir, "dungeon_to_json_" + tag, dungeon_to_json, bytes);
             ok &= write_seed(dir, "dungeon_skproject_" + tag, dungeon_skproject_json, bytes);
         }
+    }
+    for (const auto release : {vek_fixtures::Release::DosRetail, vek_fixtures::Release::MacRetail,
+                               vek_fixtures::Release::DosBeta}) {
+        const auto bytes = vek_fixtures::sample_save(release, 3).build();
+        const std::string tag = std::to_string(static_cast<int>(release));
+        ok &= write_seed(dir, "save_to_json_" + tag, save_to_json, bytes);
+        ok &= write_seed(dir, "save_info_json_" + tag, save_info_json, bytes);
     }
     for (const auto order : {vek_fixtures::Order::Little, vek_fixtures::Order::Big}) {
         for (const std::uint16_t version : {std::uint16_t{4}, std::uint16_t{5}}) {

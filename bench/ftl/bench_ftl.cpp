@@ -43,12 +43,18 @@ void BM_ParseAndVerify(benchmark::State& state) {
     const auto& input = module_bytes(state.range(0) != 0);
     for (auto _ : state) {
         auto ftl = vek_ftl::Ftl::parse(input);
-        if (!ftl) state.SkipWithError("module does not parse");
+        if (!ftl) {
+            state.SkipWithError("module does not parse");
+            return;
+        }
         auto report = ftl->verify_checksums();
-        if (!report.all_valid()) state.SkipWithError("checksums do not hold");
+        if (!report.all_valid()) {
+            state.SkipWithError("checksums do not hold");
+            return;
+        }
         benchmark::DoNotOptimize(report);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
 void BM_MemcpyBaseline(benchmark::State& state) {
@@ -59,7 +65,7 @@ void BM_MemcpyBaseline(benchmark::State& state) {
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
 BENCHMARK(BM_ParseAndVerify)->Arg(1)->Arg(0);

@@ -1,20 +1,20 @@
 // Shared by the seeders of the dungeon document targets: dungeon files made
-// by the dungeon builder, and the writing of a corpus directory.
+// by the dungeon builder.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../seed_corpus.h"
 #include "support/dungeon_builder.h"
 
 namespace seed_docs {
 
 namespace fx = vek_fixtures;
 
-using Seed = std::pair<std::string, std::vector<std::uint8_t>>;
+using seed_corpus::Seed;
 
 // One map whose object-holding tiles each start a chain of one category,
 // chests, creatures and missiles carrying a child.
@@ -62,23 +62,6 @@ inline std::vector<Seed> dungeon_files() {
     return seeds;
 }
 
-// Writes each seed into the directory named by the program's one argument.
-inline int write_corpus(int argc, char** argv, const std::vector<Seed>& seeds) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
-        return 2;
-    }
-    for (const auto& [name, bytes] : seeds) {
-        const std::string path = std::string(argv[1]) + "/" + name;
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        const bool ok = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (f != nullptr && std::fclose(f) != 0) return 1;
-        if (!ok) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            return 1;
-        }
-    }
-    return 0;
-}
+using seed_corpus::write_corpus;
 
 } // namespace seed_docs

@@ -35,25 +35,27 @@ std::string Error::message() const {
 }
 
 std::string encode(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    // Sized once and written through a pointer: a push_back per character
+    // costs more than the encoding itself.
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    char* dst = out.data();
+    const std::uint8_t* src = bytes.data();
     std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 |
-                                static_cast<std::uint32_t>(bytes[i + 1]) << 8 | bytes[i + 2];
-        out.push_back(alphabet[v >> 18]);
-        out.push_back(alphabet[(v >> 12) & 0x3F]);
-        out.push_back(alphabet[(v >> 6) & 0x3F]);
-        out.push_back(alphabet[v & 0x3F]);
+    for (; i + 3 <= bytes.size(); i += 3, dst += 4) {
+        const std::uint32_t v = static_cast<std::uint32_t>(src[i]) << 16 |
+                                static_cast<std::uint32_t>(src[i + 1]) << 8 | src[i + 2];
+        dst[0] = alphabet[v >> 18];
+        dst[1] = alphabet[(v >> 12) & 0x3F];
+        dst[2] = alphabet[(v >> 6) & 0x3F];
+        dst[3] = alphabet[v & 0x3F];
     }
     const std::size_t rest = bytes.size() - i;
     if (rest > 0) {
-        std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16;
-        if (rest == 2) v |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
-        out.push_back(alphabet[v >> 18]);
-        out.push_back(alphabet[(v >> 12) & 0x3F]);
-        out.push_back(rest == 2 ? alphabet[(v >> 6) & 0x3F] : '=');
-        out.push_back('=');
+        std::uint32_t v = static_cast<std::uint32_t>(src[i]) << 16;
+        if (rest == 2) v |= static_cast<std::uint32_t>(src[i + 1]) << 8;
+        dst[0] = alphabet[v >> 18];
+        dst[1] = alphabet[(v >> 12) & 0x3F];
+        if (rest == 2) dst[2] = alphabet[(v >> 6) & 0x3F];
     }
     return out;
 }

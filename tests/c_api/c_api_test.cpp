@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/save_builder.h"
 #include "vek.h"
 
 namespace {
@@ -159,6 +160,27 @@ TEST_F(CApi, JsonImportsRefuseInvalidUtf8) {
         const Outcome empty = take(f(nullptr, 0), free_buffer());
         EXPECT_TRUE(empty.failed);
         EXPECT_NE(empty.bytes, "input is not valid UTF-8 JSON");
+    }
+}
+
+// A save of each release through its document and back, as a caller sees it.
+TEST_F(CApi, SaveRoundTrip) {
+    auto to_json = lib.get<Plain>("vek_save_to_json");
+    auto info_json = lib.get<Plain>("vek_save_info_json");
+    auto from_json = lib.get<Plain>("vek_save_from_json");
+    for (const auto release : {vek_fixtures::Release::DosRetail, vek_fixtures::Release::MacRetail,
+                               vek_fixtures::Release::DosBeta}) {
+        const auto file = vek_fixtures::sample_save(release, 2).build();
+        const std::string expected(file.begin(), file.end());
+        const Outcome doc = take(to_json(file.data(), file.size()), free_buffer());
+        ASSERT_FALSE(doc.failed) << doc.bytes;
+        const auto* text = reinterpret_cast<const uint8_t*>(doc.bytes.data());
+        EXPECT_EQ(take(from_json(text, doc.bytes.size()), free_buffer()), (Outcome{false, expected}));
+        const Outcome info = take(info_json(file.data(), file.size()), free_buffer());
+        ASSERT_FALSE(info.failed) << info.bytes;
+        const auto* info_text = reinterpret_cast<const uint8_t*>(info.bytes.data());
+        EXPECT_EQ(take(from_json(info_text, info.bytes.size()), free_buffer()),
+                  (Outcome{true, "wrong SaveDump variant for this operation"}));
     }
 }
 

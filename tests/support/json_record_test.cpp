@@ -343,3 +343,22 @@ TEST(JsonRecord, TypesMayBringTheirOwnForm) {
 }
 
 } // namespace
+
+namespace {
+
+struct OneField {
+    std::vector<std::uint8_t> records;
+    static constexpr std::string_view record_name = "OneField";
+    template <class Self, class Visit> static constexpr void fields(Self& self, Visit&& visit) {
+        visit("records", self.records);
+    }
+};
+
+// A record of one field is "with 1 element", as the array form reads it.
+TEST(JsonRecord, OneFieldRecordSaysElement) {
+    EXPECT_EQ(vek::json::from_text<OneField>("[]").error().message(),
+              "invalid length 0, expected struct OneField with 1 element at line 1 column 2");
+    EXPECT_EQ(vek::json::from_text<OneField>("[[7]]").value().records, std::vector<std::uint8_t>{7});
+}
+
+} // namespace

@@ -19,7 +19,7 @@
 // order) or from an array of its values in declaration order (too few is
 // "invalid length N, expected struct Door with 2 elements", too many
 // "trailing characters"). Its texts in messages are "struct <record_name>" and
-// "struct <record_name> with <fields> elements".
+// "struct <record_name> with <fields> elements" ("element" for one field).
 //
 // Member types: integers of any width (checked against the width), bool,
 // std::string, std::vector<T>, std::array<T, N> (exactly N items),
@@ -208,7 +208,7 @@ template <class T> std::size_t field_count(T& value) {
 template <JsonRecord T> std::string record_type_text() { return fmt::format("struct {}", T::record_name); }
 
 template <JsonRecord T> std::string record_length_text(std::size_t fields) {
-    return fmt::format("struct {} with {} elements", T::record_name, fields);
+    return fmt::format("struct {} with {} element{}", T::record_name, fields, fields == 1 ? "" : "s");
 }
 
 // Reads one member's value into `field`, keeping the first error.

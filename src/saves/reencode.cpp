@@ -1,0 +1,56 @@
+#include "saves/reencode.h"
+
+#include "saves/records/stream_writer.h"
+
+namespace vek_saves {
+
+namespace {
+
+// The record stream is written when it can be: map information to walk the
+// tiles, decoded tile chains, and one inventory per announced champion.
+bool writes_record_stream(const SaveFileFull& full,
+                          const std::optional<vek_dungeon::DungeonMapInfo>& map_info) {
+    return map_info && !full.record_stream.tile_chains.empty() &&
+           full.record_stream.champion_inventory.size() ==
+               GameplaySections::champion_count(full.gameplay.savegamebuffer);
+}
+
+} // namespace
+
+SuppressionResult<std::vector<std::uint8_t>>
+SaveFileFull::to_bytes_from_fields(const std::optional<vek_dungeon::DungeonMapInfo>& map_info,
+                                   const vek_graphics::Archive* archive) const {
+    const bool beta = header.is_beta();
+    SuppressionEncoder bits;
+    gameplay.encode(bits, save.big_endian, beta);
+
+    const std::vector<std::uint8_t> stored = save.stored_stream();
+    if (writes_record_stream(*this, map_info)) {
+        if (auto r = write_record_stream(bits, *this, *map_info, archive, beta, stored); !r)
+            return vek::unexpected(std::move(r).error());
+    } else {
+        // The stored bits behind the new head; both numbers are bit counts.
+        if (auto r = bits.splice_remaining_from(stored, bits.bit_count()); !r)
+            return vek::unexpected(std::move(r).error());
+    }
+
+    const std::vector<std::uint8_t> stream = std::move(bits).finish();
+    vek::ensure(!stream.empty(), "a re-encoded bit stream holds at least the game-state block");
+    // Its last byte is the new flush byte, the bytes before it the new bit stream.
+    return save.to_bytes_with_stream(save.big_endian, std::span(stream).first(stream.size() - 1),
+                                     stream.back());
+}
+
+std::vector<std::uint8_t> SaveFileFull::to_bytes() const { return save.to_bytes(save.big_endian); }
+
+SuppressionResult<std::vector<std::uint8_t>>
+SaveFile::to_bytes_from_gameplay(GameplaySections gameplay) const {
+    SaveFileFull full;
+    full.gameplay = std::move(gameplay);
+    full.save = *this;
+    full.dungeon_header = dungeon_header;
+    full.header = header;
+    return full.to_bytes_from_fields(std::nullopt, nullptr);
+}
+
+} // namespace vek_saves

@@ -1,0 +1,388 @@
+#include "support/save_builder.h"
+
+#include <random>
+
+namespace vek_fixtures {
+
+namespace {
+
+const std::array<std::uint8_t, 60> state_mask = {
+    0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x03,
+    0x00, 0x3F, 0x00, 0x03, 0x00, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
+    0x07, 0x00, 0x07, 0x00, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x01, 0x00, 0x00,
+    0x00, 0x01, 0x03, 0xFF, 0xFF, 0xFF, 0x03, 0xFF, 0x00, 0x1F, 0x03, 0xFF, 0xFF, 0xFF, 0x00,
+};
+
+const std::array<std::uint8_t, 56> beta_state_mask = {
+    0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00, 0x1F, 0x00, 0x1F, 0x00,
+    0x03, 0x00, 0x3F, 0x00, 0x03, 0x00, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0x00, 0x07, 0x00, 0x07, 0x00, 0x03, 0x00, 0x01, 0x00, 0xFF, 0x00, 0x01, 0x00,
+    0x01, 0x03, 0xFF, 0xFF, 0xFF, 0x03, 0xFF, 0x00, 0x1F, 0x03, 0xFF, 0xFF, 0xFF, 0x00,
+};
+
+const std::array<std::uint8_t, 263> dos_champion_mask = {
+    0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F,
+    0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x00, 0x03, 0x03, 0x07, 0x00, 0x3F, 0x3F,
+    0x7F, 0x7F, 0x7F, 0x7F, 0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x12,
+    0x00, 0x3F, 0x00, 0xFF, 0x03, 0xFF, 0x03, 0xFF, 0x3F, 0xFF, 0x3F, 0xFF, 0x03, 0xFF, 0x03, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF,
+    0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F,
+    0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0,
+    0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF,
+    0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF,
+    0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x3F, 0x0F, 0x00, 0x00, 0x00, 0x00,
+};
+
+const std::array<std::uint8_t, 263> mac_champion_mask = {
+    0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F,
+    0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x00, 0x03, 0x03, 0x07, 0x00, 0x3F, 0x3F,
+    0x7F, 0x7F, 0x7F, 0x7F, 0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x12, 0x00,
+    0x3F, 0x03, 0xFF, 0x03, 0xFF, 0x3F, 0xFF, 0x3F, 0xFF, 0x03, 0xFF, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0,
+    0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F,
+    0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF,
+    0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF,
+    0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0, 0x1F, 0xFF, 0xFF, 0xE0,
+    0x1F, 0xFF, 0xFF, 0xE0, 0x00, 0x00, 0x3F, 0x0F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
+
+const std::array<std::uint8_t, 263> beta_champion_mask = {
+    0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x00, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F,
+    0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x00, 0x03, 0x03, 0x03, 0x00, 0x3F, 0x3F,
+    0x7F, 0x7F, 0x7F, 0x7F, 0x00, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x12,
+    0x00, 0x3F, 0x00, 0xFF, 0x03, 0xFF, 0x03, 0xFF, 0x3F, 0xFF, 0x3F, 0xFF, 0x03, 0xFF, 0x03, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0,
+    0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF,
+    0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF,
+    0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F,
+    0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0, 0xFF, 0xFF, 0x1F, 0xE0,
+    0xFF, 0xFF, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x3F, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
+
+const std::array<std::uint8_t, 6> effects_mask = {0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00};
+const std::array<std::uint8_t, 4> beta_effects_mask = {0x00, 0x00, 0x00, 0xFF};
+const std::array<std::uint8_t, 12> timer_mask = {0xFF, 0xFF, 0xFF, 0x3F, 0x7F, 0xFF,
+                                                 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
+
+template <std::size_t N> std::size_t set_bits(const std::array<std::uint8_t, N>& mask) {
+    std::size_t n = 0;
+    for (const std::uint8_t m : mask) {
+        for (int bit = 0; bit < 8; ++bit)
+            n += (m >> bit) & 1u;
+    }
+    return n;
+}
+
+// Bits most significant first; a byte through a mask keeps the bits under
+// the mask's set bits, from bit 7 down.
+class BitSink {
+public:
+    void bit(bool b) {
+        cur_ = static_cast<std::uint8_t>((cur_ << 1) | (b ? 1 : 0));
+        if (++n_ == 8) {
+            out_.push_back(cur_);
+            cur_ = 0;
+            n_ = 0;
+        }
+    }
+    void bits(std::uint32_t value, unsigned count) {
+        for (unsigned i = count; i > 0; --i)
+            bit(((value >> (i - 1)) & 1u) != 0);
+    }
+    void masked(const std::uint8_t* bytes, const std::uint8_t* mask, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            for (int b = 7; b >= 0; --b) {
+                if (((mask[i] >> b) & 1) != 0) bit(((bytes[i] >> b) & 1) != 0);
+            }
+        }
+    }
+    std::vector<std::uint8_t> finish() {
+        if (n_ > 0) out_.push_back(static_cast<std::uint8_t>(cur_ << (8 - n_)));
+        return out_;
+    }
+
+private:
+    std::vector<std::uint8_t> out_;
+    std::uint8_t cur_ = 0;
+    unsigned n_ = 0;
+};
+
+// A value's n bytes at `at`: the first byte lowest, or highest when `big`.
+void put(std::uint8_t* out, std::size_t at, std::size_t n, std::uint32_t value, bool big) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[at + i] = static_cast<std::uint8_t>(value >> (8 * (big ? n - 1 - i : i)));
+}
+
+// The decoded 60-byte game-state block: a few wide fields in the release's
+// order, the rest little-endian; timer_count_raw's 9 bits in bytes 20-21.
+std::array<std::uint8_t, 60> state_bytes(const GameState& s, bool big) {
+    std::array<std::uint8_t, 60> b{};
+    std::uint8_t* p = b.data();
+    put(p, 0, 3, s.game_tick, big);
+    put(p, 4, 2, s.random_seed, big);
+    put(p, 8, 2, s.heros_in_party_raw, false);
+    put(p, 10, 2, s.player_x, false);
+    put(p, 12, 2, s.player_y, false);
+    put(p, 14, 2, s.player_dir, false);
+    put(p, 16, 2, s.player_map, false);
+    put(p, 18, 2, s.active_hero_idx, false);
+    const unsigned count = s.timer_count_raw & 0x1FFu;
+    b[20] = static_cast<std::uint8_t>(big ? count >> 1 : count & 0xFF);
+    b[21] = static_cast<std::uint8_t>(big ? count & 1 : count >> 8);
+    put(p, 22, 4, s.last_creature_tick, big);
+    put(p, 26, 3, s.last_action_tick, big);
+    put(p, 30, 2, s.move_accum, false);
+    put(p, 32, 2, s.move_pending, false);
+    put(p, 34, 2, s.move_dir, false);
+    put(p, 36, 4, s.unused_24, false);
+    put(p, 40, 2, s.weather_packed, false);
+    put(p, 42, 4, s.weather_data, false);
+    b[46] = s.rain_ambient;
+    b[47] = s.rain_direction;
+    b[48] = s.rain_strength;
+    b[49] = s.rain_sky_level;
+    b[50] = s.rain_ground_level;
+    b[51] = s.rain_multiplier;
+    put(p, 52, 2, s.rain_storm_ctrl, false);
+    b[54] = s.rain_param_3;
+    b[55] = s.rain_param_2;
+    put(p, 56, 3, s.rain_next_special, big);
+    return b;
+}
+
+std::array<std::uint8_t, 12> timer_bytes(const BuiltTimer& t, bool big) {
+    std::array<std::uint8_t, 12> b{};
+    put(b.data(), 0, 2, t.w_00, big);
+    b[2] = t.dummy2;
+    b[3] = t.b_03;
+    b[4] = t.ttype;
+    b[5] = t.actor;
+    put(b.data(), 6, 2, t.val_a, big);
+    put(b.data(), 8, 2, t.val_b, big);
+    put(b.data(), 10, 2, t.dummy_a, false);
+    return b;
+}
+
+} // namespace
+
+Order order_of(Release release) { return release == Release::MacRetail ? Order::Big : Order::Little; }
+
+ChampionPlaces champion_places(Release release) {
+    if (release == Release::MacRetail) return {48, 52, 54, 56, 58, 60, 62, 66, 68};
+    return {50, 54, 56, 58, 60, 62, 64, 68, 70};
+}
+
+void put_stat(ChampionRecord& record, std::size_t at, std::uint16_t value, Release release) {
+    put(record.data(), at, 2, value, release == Release::MacRetail);
+}
+
+std::size_t head_bits(Release release, std::size_t champions, std::size_t timers) {
+    const bool beta = release == Release::DosBeta;
+    const std::size_t champion = beta                            ? set_bits(beta_champion_mask)
+                                 : release == Release::MacRetail ? set_bits(mac_champion_mask)
+                                                                 : set_bits(dos_champion_mask);
+    return (beta ? 16 : 0) + (beta ? set_bits(beta_state_mask) : set_bits(state_mask)) + 8 * (8 + 64 + 128) +
+           champions * champion + (beta ? set_bits(beta_effects_mask) : set_bits(effects_mask)) +
+           timers * set_bits(timer_mask);
+}
+
+SaveBuilder SaveBuilder::for_release(Release release) {
+    SaveBuilder b;
+    b.release = release;
+    b.w_timer_flag = release == Release::DosBeta ? 0 : 1;
+    b.unknown_38 = release == Release::DosBeta ? 0x9A82 : 0;
+    const char name[] = "BUILT SAVE";
+    for (std::size_t i = 0; i + 1 < sizeof name; ++i)
+        b.save_name_raw[i] = static_cast<std::uint8_t>(name[i]);
+    return b;
+}
+
+SaveBuilder& SaveBuilder::sync_counts() {
+    state.heros_in_party_raw = static_cast<std::uint16_t>(champions.size());
+    state.timer_count_raw = static_cast<std::uint16_t>(timers.size());
+    return *this;
+}
+
+std::vector<std::uint8_t> SaveBuilder::header_bytes() const {
+    const Order order = order_of(release);
+    std::vector<std::uint8_t> out;
+    put16(out, w_timer_flag, order);
+    out.insert(out.end(), save_name_raw.begin(), save_name_raw.end());
+    put16(out, unknown_36, order);
+    put16(out, unknown_38, order);
+    put16(out, unknown_40, order);
+    return out;
+}
+
+std::vector<std::uint8_t> SaveBuilder::bit_stream() const {
+    const bool big = release == Release::MacRetail;
+    const bool beta = release == Release::DosBeta;
+    BitSink s;
+    const auto sgb = state_bytes(state, big);
+    if (beta) {
+        s.bits(beta_marker[0], 8);
+        s.bits(beta_marker[1], 8);
+        s.masked(sgb.data(), beta_state_mask.data(), beta_state_mask.size());
+    } else {
+        s.masked(sgb.data(), state_mask.data(), state_mask.size());
+    }
+    for (const std::uint8_t f : global_flags)
+        s.bits(f, 8);
+    for (const std::uint8_t b : global_bytes)
+        s.bits(b, 8);
+    for (const std::uint16_t w : global_words) {
+        // Each word's two bytes in the save's order.
+        s.bits(big ? w >> 8 : w & 0xFFu, 8);
+        s.bits(big ? w & 0xFFu : w >> 8, 8);
+    }
+    const auto& champion_mask = beta ? beta_champion_mask : big ? mac_champion_mask : dos_champion_mask;
+    for (const auto& c : champions)
+        s.masked(c.data(), champion_mask.data(), champion_mask.size());
+    const std::array<std::uint8_t, 6> fx = {static_cast<std::uint8_t>(effects.w_00 & 0xFF),
+                                            static_cast<std::uint8_t>(effects.w_00 >> 8),
+                                            effects.b_02,
+                                            effects.b_03,
+                                            effects.b_04,
+                                            effects.dummy};
+    if (beta) {
+        s.masked(fx.data(), beta_effects_mask.data(), beta_effects_mask.size());
+    } else {
+        s.masked(fx.data(), effects_mask.data(), effects_mask.size());
+    }
+    for (const auto& t : timers) {
+        const auto bytes = timer_bytes(t, big);
+        s.masked(bytes.data(), timer_mask.data(), timer_mask.size());
+    }
+    for (const std::uint8_t b : tail)
+        s.bits(b, 8);
+    s.bits(static_cast<std::uint32_t>(tail_extra) >> (8 - tail_extra_bits), tail_extra_bits);
+    return s.finish();
+}
+
+std::vector<std::uint8_t> SaveBuilder::build() const {
+    std::vector<std::uint8_t> out = header_bytes();
+    const auto dungeon_bytes = dungeon.build(order_of(release));
+    out.insert(out.end(), dungeon_bytes.begin(), dungeon_bytes.end());
+    const auto stream = bit_stream();
+    out.insert(out.end(), stream.begin(), stream.end());
+    out.push_back(flush_byte);
+    return out;
+}
+
+namespace {
+
+template <std::size_t N> void fill(std::mt19937& rng, std::array<std::uint8_t, N>& bytes) {
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(rng());
+}
+
+GameState random_state(std::mt19937& rng) {
+    GameState s;
+    s.game_tick = static_cast<std::uint32_t>(rng());
+    s.random_seed = static_cast<std::uint32_t>(rng());
+    s.player_x = static_cast<std::uint16_t>(rng());
+    s.player_y = static_cast<std::uint16_t>(rng());
+    s.player_dir = static_cast<std::uint16_t>(rng());
+    s.player_map = static_cast<std::uint16_t>(rng());
+    s.active_hero_idx = static_cast<std::uint16_t>(rng());
+    s.last_creature_tick = static_cast<std::uint32_t>(rng());
+    s.last_action_tick = static_cast<std::uint32_t>(rng());
+    s.move_accum = static_cast<std::uint16_t>(rng());
+    s.move_pending = static_cast<std::uint16_t>(rng());
+    s.move_dir = static_cast<std::uint16_t>(rng());
+    s.unused_24 = static_cast<std::uint32_t>(rng());
+    s.weather_packed = static_cast<std::uint16_t>(rng());
+    s.weather_data = static_cast<std::uint32_t>(rng());
+    s.rain_ambient = static_cast<std::uint8_t>(rng());
+    s.rain_direction = static_cast<std::uint8_t>(rng());
+    s.rain_strength = static_cast<std::uint8_t>(rng());
+    s.rain_sky_level = static_cast<std::uint8_t>(rng());
+    s.rain_ground_level = static_cast<std::uint8_t>(rng());
+    s.rain_multiplier = static_cast<std::uint8_t>(rng());
+    s.rain_storm_ctrl = static_cast<std::uint16_t>(rng());
+    s.rain_param_3 = static_cast<std::uint8_t>(rng());
+    s.rain_param_2 = static_cast<std::uint8_t>(rng());
+    s.rain_next_special = static_cast<std::uint32_t>(rng());
+    return s;
+}
+
+BuiltTimer random_timer(std::mt19937& rng) {
+    BuiltTimer t;
+    t.w_00 = static_cast<std::uint16_t>(rng());
+    t.dummy2 = static_cast<std::uint8_t>(rng());
+    t.b_03 = static_cast<std::uint8_t>(rng());
+    t.ttype = static_cast<std::uint8_t>(58 + rng() % 5); // now and then 60 or 61
+    t.actor = static_cast<std::uint8_t>(rng());
+    t.val_a = static_cast<std::uint16_t>(rng());
+    t.val_b = static_cast<std::uint16_t>(rng());
+    t.dummy_a = static_cast<std::uint16_t>(rng());
+    return t;
+}
+
+// The party, timers, globals and tail of a save; the values go through the
+// masks, so bits outside them are simply not stored.
+void fill_gameplay(SaveBuilder& b, std::mt19937& rng, std::size_t champions, std::size_t timers,
+                   std::size_t tail_bytes) {
+    b.state = random_state(rng);
+    fill(rng, b.global_flags);
+    fill(rng, b.global_bytes);
+    for (auto& w : b.global_words)
+        w = static_cast<std::uint16_t>(rng());
+    b.champions.resize(champions);
+    for (auto& c : b.champions)
+        fill(rng, c);
+    b.effects = {static_cast<std::uint16_t>(rng()), static_cast<std::uint8_t>(rng()),
+                 static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+                 static_cast<std::uint8_t>(rng())};
+    b.timers.clear();
+    for (std::size_t i = 0; i < timers; ++i)
+        b.timers.push_back(random_timer(rng));
+    b.sync_counts();
+    b.tail.resize(tail_bytes);
+    for (auto& t : b.tail)
+        t = static_cast<std::uint8_t>(rng());
+    b.tail_extra = static_cast<std::uint8_t>(rng());
+    b.tail_extra_bits = static_cast<unsigned>(rng() % 8);
+    b.flush_byte = static_cast<std::uint8_t>(rng());
+}
+
+} // namespace
+
+SaveBuilder sample_save(Release release, std::uint32_t seed) {
+    std::mt19937 rng(seed * 7919u + static_cast<std::uint32_t>(release));
+    SaveBuilder b = SaveBuilder::for_release(release);
+    b.unknown_36 = static_cast<std::uint16_t>(rng());
+    b.unknown_40 = static_cast<std::uint16_t>(rng());
+    if (release == Release::DosRetail) b.unknown_38 = static_cast<std::uint16_t>(rng());
+    b.dungeon = sample_dungeon(seed);
+    fill_gameplay(b, rng, seed % 5, seed % 4 * 3, 16 + seed % 40);
+    return b;
+}
+
+SaveBuilder large_save(Release release) {
+    std::mt19937 rng(0x5A7E);
+    SaveBuilder b = SaveBuilder::for_release(release);
+    b.dungeon = large_dungeon(128, 10000);
+    fill_gameplay(b, rng, 4, 400, 1 << 18);
+    return b;
+}
+
+} // namespace vek_fixtures
