@@ -2,11 +2,11 @@
 // champions, texts in several languages, sounds in both forms, a font, a
 // creature frame table, object colour tables and sprite offsets, and a few
 // of those payloads on their own.
-#include <cstdio>
-#include <string>
+#include <array>
+#include <cstdint>
 #include <vector>
 
-#include "seed_archives.h"
+#include "../seed_corpus.h"
 #include "support/graphics_builder.h"
 
 namespace {
@@ -63,24 +63,15 @@ Bytes entries_archive(fx::Order order, bool sound_header) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
-        return 2;
-    }
-    std::vector<std::pair<std::string, Bytes>> seeds = {
-        {"entries_le_header.dat", entries_archive(fx::Order::Little, true)},
-        {"entries_be_header.dat", entries_archive(fx::Order::Big, true)},
-        {"entries_le_console.dat", entries_archive(fx::Order::Little, false)},
-        {"text.bin", fx::dt_text("A\x01'B.Z012")},
-        {"font.bin", font()},
-        {"lut.bin", lut("FEDCBA9876543210")},
-        {"frames.bin", Bytes(28, 7)},
-    };
-    for (const auto& [name, bytes] : seeds) {
-        if (!vek_fuzz_seeds::write_seed(argv[1], name, {}, bytes)) {
-            std::fprintf(stderr, "cannot write seed %s\n", name.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return seed_corpus::write_corpus(
+        argc, argv,
+        {
+            {"entries_le_header.dat", entries_archive(fx::Order::Little, true)},
+            {"entries_be_header.dat", entries_archive(fx::Order::Big, true)},
+            {"entries_le_console.dat", entries_archive(fx::Order::Little, false)},
+            {"text.bin", fx::dt_text("A\x01'B.Z012")},
+            {"font.bin", font()},
+            {"lut.bin", lut("FEDCBA9876543210")},
+            {"frames.bin", Bytes(28, 7)},
+        });
 }
