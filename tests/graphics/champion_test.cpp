@@ -52,6 +52,8 @@ const Bytes portrait1 = fx::sample_pixels(8, 4, 16, 12);
 struct Parts {
     std::optional<Bytes> stats;
     std::optional<Bytes> name = fx::dt_text("Halk the Barbarian");
+    // The language nibble of the name's entry.
+    std::uint8_t name_cls5 = 0;
     std::optional<Bytes> portrait0;
     std::optional<Bytes> portrait1;
     std::optional<Bytes> voice;
@@ -70,7 +72,7 @@ Parts whole_champion(Order order) {
 Bytes champion_archive(std::uint8_t c, const Parts& p, Order order) {
     fx::ArchiveBuilder b(order);
     if (p.stats) b.add(22, c, 8, 0, *p.stats);
-    if (p.name) b.add(22, c, 5, 24, *p.name);
+    if (p.name) b.add(22, c, 5, 24, *p.name, p.name_cls5);
     if (p.portrait0) b.image(22, c, 0, *p.portrait0);
     if (p.portrait1) b.image(22, c, 1, *p.portrait1);
     if (p.voice) b.add(22, c, 2, 130, *p.voice);
@@ -133,6 +135,33 @@ TEST(Champion, ComposesPortraitsOverTheirUnderlays) {
     EXPECT_FALSE((*champion)->voice);
 }
 
+TEST(Champion, NameReadsAsUtf8WhateverItsEntrysLanguage) {
+    struct Case {
+        std::uint8_t cls5;
+        const char* stored;
+        const char* name;
+    };
+    // As Shift_JIS, C3 AB would be two half-width katakana.
+    const Case cases[] = {
+        {0x00, "Zo\xC3\xAB", "Zoë"},
+        {0x20, "Zo\xC3\xAB", "Zoë"},
+        {0x20, "\x82\xA0", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {0x30,
+         "Gr\xC3\xA4"
+         "f \x01'",
+         "Gräf {hero_name}"},
+    };
+    for (const auto& c : cases) {
+        Parts p = whole_champion(Order::Big);
+        p.name = fx::dt_text(c.stored);
+        p.name_cls5 = c.cls5;
+        const Bytes input = champion_archive(8, p, Order::Big);
+        auto champion = parsed(input).champion(8);
+        ASSERT_TRUE(champion && *champion) << c.name;
+        EXPECT_EQ((*champion)->name, c.name) << int{c.cls5};
+    }
+}
+
 TEST(Champion, VoiceInTheFormTheFlagsSelect) {
     struct Case {
         const char* what;
@@ -191,7 +220,13 @@ TEST(Champion, ReportsTheEntryAtFault) {
          }),
          Kind::PortraitDecode,
          "champion 12: portrait variant 0 decode failed: image payload truncated: needed 4 bytes, got 3"},
-        // The first failure wins: a missing name before a broken portrait.
+        // The first failure wins: a wrong statistics length before a missing
+        // name, and a missing name before a broken portrait.
+        {5, with([](Parts& p) {
+             p.stats = Bytes(51, 0);
+             p.name.reset();
+         }),
+         Kind::StatsLength, "champion 5: stats record wrong length (expected 52, got 51)"},
         {0, with([](Parts& p) {
              p.name.reset();
              p.portrait0 = Bytes{};
