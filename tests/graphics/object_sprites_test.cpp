@@ -196,6 +196,8 @@ TEST(Transparency, TransparentIndexByCategory) {
     b.add_inline(14, 3, 11, 4, 255);
     b.add_inline(10, 4, 11, 4, 256);
     b.add_inline(22, 5, 11, 4, 3);
+    for (std::uint8_t cls1 = 11; cls1 <= 13; ++cls1)
+        b.add_inline(cls1, 6, 11, 4, 3);
     const Bytes input = b.build();
     const Archive archive = parsed(input);
 
@@ -218,6 +220,9 @@ TEST(Transparency, TransparentIndexByCategory) {
         {10, 4, 0, std::nullopt, std::nullopt}, // 256 is no colour at all
         {15, 9, 0, std::nullopt, std::nullopt}, // no entry
         {22, 5, 0, std::nullopt, std::nullopt}, // champions: never
+        {11, 6, 0, std::nullopt, std::nullopt}, // door graphics, buttons and missiles: never
+        {12, 6, 0, std::nullopt, std::nullopt},
+        {13, 6, 0, std::nullopt, std::nullopt},
         {8, 0, 0, std::nullopt, std::nullopt},
     };
     Image mapped;
