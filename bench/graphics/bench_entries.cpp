@@ -57,8 +57,13 @@ void BM_ShowEveryText(benchmark::State& state) {
             const auto language =
                 e.cls5 == 0x20 ? vek_graphics::Language::Japanese : vek_graphics::Language::English;
             const auto found = archive->find_in_language(e.cls1, e.cls2, e.cls3, e.cls4, language);
-            auto text = vek_graphics::text::Text::parse(*found->payload(), language);
-            if (!text) state.SkipWithError("a text does not parse");
+            const auto payload = found ? found->payload() : std::nullopt;
+            auto text = vek_graphics::text::Text::parse(payload.value_or(vek_graphics::ByteView{}), language);
+            if (!text) {
+                // The rest of the run is skipped, never read from a missing text.
+                state.SkipWithError("a text is missing or does not parse");
+                return;
+            }
             std::string shown = text->to_display_string();
             benchmark::DoNotOptimize(shown.data());
         }
