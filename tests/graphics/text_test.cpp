@@ -141,6 +141,8 @@ TEST(CmdString, ReadsLabelAndKeyedNumbers) {
         {"PUNCH:EX=", "PUNCH", {0, 0, 0, 0, 0, 0}},
         {"NO COLON EX7", "NO COLON EX7", {7, 0, 0, 0, 0, 0}},
         {"", "", {0, 0, 0, 0, 0, 0}},
+        // The label ends at the first colon; one "=" and one "-" are skipped, no more.
+        {"TWO:COLONS:EX==5 DM--3 LV=-=4", "TWO", {0, 0, 0, 0, 0, 0}},
         // The key is found inside a word too; an occurrence without digits changes nothing.
         {"DEXTERITY:EX=5", "DEXTERITY", {5, 0, 0, 0, 0, 0}},
         // A further occurrence continues the number, and its "-" negates it.
