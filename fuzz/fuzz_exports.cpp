@@ -3,7 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <libopenmpt/libopenmpt.hpp>
+#include <span>
+#include <sstream>
 
+#include "music/mod_render.h"
 #include "vek.h"
 
 namespace {
@@ -29,6 +33,22 @@ void check(VekBuffer b) {
     vek_buffer_free(b);
 }
 
+// Rendering plays the whole song, and a module of a few hundred bytes can
+// describe hours of music: rendering that would take the fuzzer's whole time
+// budget. Songs longer than a minute (as the player estimates them) are left
+// out; everything the export refuses quickly still goes through.
+bool renders_quickly(const uint8_t* data, size_t size) {
+    auto module = vek_music::to_protracker_bytes(std::span<const std::uint8_t>(data, size));
+    if (!module) return true;
+    try {
+        std::ostringstream quiet;
+        openmpt::module song(module->data(), module->size(), quiet);
+        return song.get_duration_seconds() <= 60.0;
+    } catch (...) {
+        return true;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* rest = data + 1;
     size_t n = size - 1;
     if (choice < n_plain) {
+        if (plain_exports[choice] == vek_music_render_mod_wav && !renders_quickly(rest, n)) return 0;
         check(plain_exports[choice](rest, n));
     } else if (choice == n_plain) {
         if (n < 3) return 0;

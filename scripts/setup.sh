@@ -8,6 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config python3
   libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libspng-dev libopenmpt-dev
+  rapidjson-dev libsimdjson-dev
   clang-14 libclang-rt-14-dev clang-format-14
 )
 

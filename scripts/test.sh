@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, then builds and tests twice (Release with warnings
-# as errors; AddressSanitizer + UndefinedBehaviorSanitizer), checks the
+# Installs what is needed, then builds and tests three times (Release with
+# warnings as errors under g++ and under clang; AddressSanitizer +
+# UndefinedBehaviorSanitizer), checks the
 # formatting, smoke-runs the benchmarks, and runs every fuzz target for a
 # bounded time (fuzz_exports for 60 seconds).
 set -euo pipefail
@@ -33,6 +34,12 @@ step "Release build, warnings as errors"
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEK_WERROR=ON
 cmake --build build-release -j "$jobs"
 run_ctest build-release
+
+step "clang build, warnings as errors"
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEK_WERROR=ON \
+  -DVEK_BUILD_BENCH=OFF
+cmake --build build-clang -j "$jobs"
+run_ctest build-clang
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEK_SANITIZE=ON -DVEK_BUILD_BENCH=OFF

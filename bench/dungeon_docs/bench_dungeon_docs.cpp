@@ -1,7 +1,8 @@
 // The lossless dungeon document both ways on a large dungeon (128 maps,
-// 10,000 records): vek_dungeon_to_json's road against nlohmann building and
-// dumping the same document, vek_dungeon_from_json's road against nlohmann
-// parsing it.
+// 10,000 records): vek_dungeon_to_json against nlohmann building and dumping
+// the same document and RapidJSON's PrettyWriter writing a ready DOM of it;
+// vek_dungeon_from_json (the export: UTF-8 check, reading, checks, rebuilt
+// file) against the DOM parses of nlohmann, RapidJSON and simdjson.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "dungeon/dungeon.h"
 #include "dungeon/json/lossless.h"
 #include "support/dungeon_builder.h"
+#include "support/json_baselines.h"
+#include "vek.h"
 
 namespace {
 
@@ -99,16 +102,23 @@ void BM_NlohmannBuildAndDump(benchmark::State& state) {
 }
 BENCHMARK(BM_NlohmannBuildAndDump);
 
+void BM_RapidjsonPrettyWrite(benchmark::State& state) {
+    vek_bench::rapidjson_pretty_write(state, large_text());
+}
+BENCHMARK(BM_RapidjsonPrettyWrite);
+
 void BM_DungeonFromJson(benchmark::State& state) {
     const auto& text = large_text();
-    const std::vector<std::uint8_t> input(text.begin(), text.end());
+    const auto* input = reinterpret_cast<const std::uint8_t*>(text.data());
     for (auto _ : state) {
-        auto bytes = vek_convert::dungeon_from_json(input);
-        if (!bytes) {
+        VekBuffer bytes = vek_dungeon_from_json(input, text.size());
+        if (bytes.error != nullptr) {
             state.SkipWithError("the large document did not rebuild");
+            vek_buffer_free(bytes);
             return;
         }
-        benchmark::DoNotOptimize(bytes->data());
+        benchmark::DoNotOptimize(bytes.data);
+        vek_buffer_free(bytes);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
@@ -123,5 +133,11 @@ void BM_NlohmannParse(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_NlohmannParse);
+
+void BM_RapidjsonParse(benchmark::State& state) { vek_bench::rapidjson_parse(state, large_text()); }
+BENCHMARK(BM_RapidjsonParse);
+
+void BM_SimdjsonParse(benchmark::State& state) { vek_bench::simdjson_parse(state, large_text()); }
+BENCHMARK(BM_SimdjsonParse);
 
 } // namespace

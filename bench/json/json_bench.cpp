@@ -1,7 +1,8 @@
-// The JSON writer and typed reader against nlohmann on the same document of
-// nested records and number arrays (about 5 MB pretty-printed): our writer
-// against ordered_json::dump(2) of the equal tree, our typed reading against
-// nlohmann's DOM parse.
+// The JSON writer and typed reader against general JSON libraries on the same
+// document of nested records and number arrays (about 5 MB pretty-printed):
+// our writer against nlohmann's ordered_json::dump(2) and RapidJSON's
+// PrettyWriter of the equal tree, our typed reading against the DOM parses of
+// nlohmann, RapidJSON and simdjson.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "support/json/record.h"
+#include "support/json_baselines.h"
 
 namespace {
 
@@ -165,6 +167,11 @@ void BM_NlohmannDump(benchmark::State& state) {
 }
 BENCHMARK(BM_NlohmannDump)->Unit(benchmark::kMillisecond);
 
+void BM_RapidjsonPrettyWrite(benchmark::State& state) {
+    vek_bench::rapidjson_pretty_write(state, document_text());
+}
+BENCHMARK(BM_RapidjsonPrettyWrite)->Unit(benchmark::kMillisecond);
+
 void BM_ReaderTyped(benchmark::State& state) {
     const std::string& text = document_text();
     for (auto _ : state) {
@@ -185,6 +192,12 @@ void BM_NlohmannParse(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond);
+
+void BM_RapidjsonParse(benchmark::State& state) { vek_bench::rapidjson_parse(state, document_text()); }
+BENCHMARK(BM_RapidjsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_SimdjsonParse(benchmark::State& state) { vek_bench::simdjson_parse(state, document_text()); }
+BENCHMARK(BM_SimdjsonParse)->Unit(benchmark::kMillisecond);
 
 // Checking the document without keeping anything, for reference.
 void BM_ReaderSkip(benchmark::State& state) {

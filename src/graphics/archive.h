@@ -12,6 +12,7 @@
 // number of threads may read one archive at once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,9 +20,15 @@
 #include <variant>
 #include <vector>
 
+#include "graphics/champion.h"
+#include "graphics/cmdstr.h"
+#include "graphics/creature_frames.h"
 #include "graphics/ent1.h"
 #include "graphics/error.h"
 #include "graphics/image/image.h"
+#include "graphics/lut0e.h"
+#include "graphics/sfx.h"
+#include "graphics/transparency.h"
 
 namespace vek_graphics {
 
@@ -140,6 +147,40 @@ public:
     // given ones).
     ImageSequence iter_image_with_palette() const;
     ImageSequence iter_image_with_palette_ctx(std::uint8_t set, std::uint8_t stripe) const;
+
+    // The smaller entry kinds (sfx.cpp, creature_frames.cpp, champion.cpp).
+    // Every sound effect, by ascending payload index.
+    SfxSequence iter_sfx() const;
+    // The table (1, 0, 7, 10), or nothing when it has no payload.
+    std::optional<vek::Result<CreatureFrameTable, CreatureFrameError>> creature_frame_table() const;
+    // As Champion::parse.
+    vek::Result<std::optional<Champion>, ChampionError> champion(std::uint8_t c) const;
+    // The command strings (22, c, 5, 8) to (22, c, 5, 11) in `language`.
+    vek::Result<std::array<CmdString, 4>, ChampionError> champion_cmd_strings(std::uint8_t c,
+                                                                              Language language) const;
+
+    // Object sprites (transparency.cpp, lut0e.cpp). The palette of
+    // find_image_palette_ctx, remapped by the object colour table that gate g
+    // and variant v select, if any.
+    std::optional<ObjectPalette> find_image_palette_obj(std::uint8_t cls1, std::uint8_t cls2,
+                                                        std::uint8_t cls4, std::uint8_t set,
+                                                        std::uint8_t stripe, std::uint8_t g,
+                                                        std::uint8_t v) const;
+    // The object colour table (11, 9, 14, k).
+    std::optional<Lut0e> object_lut(std::uint8_t k) const;
+    // True when gate g (not 255) is the inline value (11, 9, 11, g) = 1.
+    bool object_lut_gate(std::uint8_t g) const;
+    // The archive's only object colour table, when gate g is on and the low
+    // nibble of variant v is not 0; nothing when there are two or more tables.
+    std::optional<Lut0e> find_object_lut(std::uint8_t g, std::uint8_t v) const;
+    // The colour index drawn transparent in a sprite of `entry` decoded as `image`.
+    std::optional<std::uint8_t> sprite_transparent_index(const GraphicFileEntry& entry,
+                                                         const Image& image) const;
+    // The offset the inline entry (cls1, cls2, 12, cls4) gives.
+    std::optional<SpriteOffset> image_offset(std::uint8_t cls1, std::uint8_t cls2, std::uint8_t cls4) const;
+    // The offset at which the sprite `image` of (cls1, cls2, 1, cls4) is drawn.
+    std::optional<SpriteOffset> sprite_offset(std::uint8_t cls1, std::uint8_t cls2, std::uint8_t cls4,
+                                              const Image& image) const;
 
     // The parsed fields.
     const Ent1& ent1() const { return ent1_; }

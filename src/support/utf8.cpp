@@ -6,9 +6,15 @@ namespace vek::utf8 {
 
 namespace {
 
-// Length of the ASCII run at p (bytes below 0x80), eight bytes at a time.
+// Length of the ASCII run at p (bytes below 0x80), 32 and then eight bytes
+// at a time.
 std::size_t ascii_prefix(const std::uint8_t* p, std::size_t n) noexcept {
     std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, p + i, 32);
+        if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) break;
+    }
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ TEST(Image, RgbThroughEitherPalette) {
 
 TEST(Image, PaletteSizes) {
     const Image image = image_of(2, 1, {1, 2});
-    for (const std::size_t extra : {0, 3}) {
+    for (const std::size_t extra : std::initializer_list<std::size_t>{0, 3}) {
         Bytes p16 = fx::palette16(0);
         p16.resize(64 + extra, 0xEE);
         Bytes p256 = fx::palette256(0);
@@ -72,7 +73,7 @@ TEST(Image, PaletteSizes) {
         EXPECT_TRUE(image.build_indexed_palette(p16));
         EXPECT_TRUE(image.to_indexed_png(p256, false, 0));
     }
-    for (const std::size_t size : {0, 60, 68, 384, 1020, 1028}) {
+    for (const std::size_t size : std::initializer_list<std::size_t>{0, 60, 68, 384, 1020, 1028}) {
         const Bytes palette(size, 1);
         const std::vector<std::string> messages = {image.to_rgb_buffer(palette).error().message(),
                                                    image.to_png(palette).error().message(),

@@ -514,4 +514,55 @@ std::vector<std::uint8_t> sample_pixels(std::uint16_t width, std::uint16_t heigh
     return out;
 }
 
+Bytes scramble(std::span<const std::uint8_t> plain) {
+    Bytes out;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        out.push_back(static_cast<std::uint8_t>(~(plain[i] + i)));
+    return out;
+}
+
+Bytes dt_text(std::string_view text) {
+    Bytes plain(text.begin(), text.end());
+    plain.push_back(0);
+    return scramble(plain);
+}
+
+Bytes sound(std::uint16_t sample_rate, std::span<const std::uint8_t> samples, Order order) {
+    Bytes out;
+    put16(out, sample_rate, order);
+    out.insert(out.end(), {0x08, 0x01, 0x00, 0x00});
+    append(out, samples);
+    return out;
+}
+
+Bytes console_sound(std::span<const std::uint8_t> samples) {
+    // Two bytes that no reader interprets.
+    Bytes out(2 + samples.size());
+    out[0] = 0xA5;
+    out[1] = 0x5A;
+    std::copy(samples.begin(), samples.end(), out.begin() + 2);
+    return out;
+}
+
+Bytes font_planes(std::span<const std::uint8_t> pixels) {
+    if (pixels.size() != 128 * 30) throw std::invalid_argument("a font has 128 glyphs of 30 pixels");
+    Bytes out(768, 0);
+    for (std::size_t g = 0; g < 128; ++g) {
+        for (std::size_t r = 0; r < 6; ++r) {
+            std::uint8_t row = 0;
+            for (std::size_t x = 0; x < 5; ++x)
+                row = static_cast<std::uint8_t>(row | (pixels[30 * g + 5 * r + x] & 1) << (4 - x));
+            out[128 * r + g] = row;
+        }
+    }
+    return out;
+}
+
+Bytes champion_stats(const std::array<std::uint16_t, 26>& words, Order order) {
+    Bytes out;
+    for (const std::uint16_t w : words)
+        put16(out, w, order);
+    return out;
+}
+
 } // namespace vek_fixtures::graphics

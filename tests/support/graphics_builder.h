@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -164,5 +165,28 @@ SampleArchive sample_archive(Order order, std::uint16_t version, std::size_t ima
 // noise, values below `levels`.
 std::vector<std::uint8_t> sample_pixels(std::uint16_t width, std::uint16_t height, unsigned levels,
                                         std::uint32_t seed);
+
+// The smaller entry kinds.
+//
+// Texts (entry type 5) are stored scrambled: byte i of the stored form is the
+// complement of (plain byte + i) mod 256, so that complementing a stored byte
+// and subtracting i gives the plain byte back. scramble() does exactly that
+// to the bytes given; dt_text() scrambles the text followed by its 0 byte.
+Bytes scramble(std::span<const std::uint8_t> plain);
+Bytes dt_text(std::string_view text);
+
+// Sound effects (entry type 2): with header, the rate in the archive's byte
+// order, 08 01 00 00, then the samples; the console form, two bytes that are
+// not read, then the samples.
+Bytes sound(std::uint16_t sample_rate, std::span<const std::uint8_t> samples, Order order);
+Bytes console_sound(std::span<const std::uint8_t> samples);
+
+// The 768-byte font of 128 glyphs of 5 × 6 pixels (`pixels`: 30 bytes per
+// glyph, row by row, each 0 or 1): six planes of 128 bytes, byte g of plane r
+// being row r of glyph g with its leftmost pixel in bit 4.
+Bytes font_planes(std::span<const std::uint8_t> pixels);
+
+// A champion's 52-byte statistics record: 26 words in the archive's byte order.
+Bytes champion_stats(const std::array<std::uint16_t, 26>& words, Order order);
 
 } // namespace vek_fixtures::graphics

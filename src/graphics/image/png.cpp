@@ -1,13 +1,17 @@
-// The two PNG writers, over libspng. The encoder refuses an image of zero
+// The PNG writers, over libspng. The encoder refuses an image of zero
 // width or height and pixel data of the wrong length; its text is returned,
 // never raised, so that each caller decides what such a refusal means.
+#include "graphics/image/png.h"
+
 #include <spng.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <new>
 
-#include "graphics/image/image.h"
+#include "support/internal_failure.h"
 
 namespace vek_graphics::image {
 
@@ -61,25 +65,37 @@ OutputResult<Bytes> Image::to_png(std::span<const std::uint8_t> palette) const {
     return encode(width, height, SPNG_COLOR_TYPE_TRUECOLOR, *rgb, {});
 }
 
+OutputResult<Bytes> encode_indexed_png(std::uint32_t width, std::uint32_t height,
+                                       std::span<const std::uint8_t> pixels,
+                                       std::span<const std::uint8_t> colours,
+                                       std::span<const std::uint8_t> alpha) {
+    spng_plte plte{};
+    vek::ensure(colours.size() % 3 == 0 && colours.size() / 3 <= std::size(plte.entries),
+                "PNG palette of whole colours, at most 256");
+    plte.n_entries = static_cast<std::uint32_t>(colours.size() / 3);
+    for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
+        plte.entries[i].red = colours[3 * i];
+        plte.entries[i].green = colours[3 * i + 1];
+        plte.entries[i].blue = colours[3 * i + 2];
+    }
+    spng_trns trns{};
+    vek::ensure(alpha.size() <= plte.n_entries, "tRNS longer than the palette");
+    trns.n_type3_entries = static_cast<std::uint32_t>(alpha.size());
+    std::copy(alpha.begin(), alpha.end(), trns.type3_alpha);
+    return encode(width, height, SPNG_COLOR_TYPE_INDEXED, pixels, {&plte, alpha.empty() ? nullptr : &trns});
+}
+
 OutputResult<Bytes> Image::to_indexed_png(std::span<const std::uint8_t> palette, bool transparent,
                                           std::uint8_t index) const {
     auto colours = build_indexed_palette(palette);
     if (!colours) return vek::unexpected(std::move(colours).error());
-    spng_plte plte{};
-    plte.n_entries = static_cast<std::uint32_t>(colours->size() / 3);
-    for (std::uint32_t i = 0; i < plte.n_entries; ++i) {
-        plte.entries[i].red = (*colours)[3 * i];
-        plte.entries[i].green = (*colours)[3 * i + 1];
-        plte.entries[i].blue = (*colours)[3 * i + 2];
+    const std::size_t count = colours->size() / 3;
+    Bytes alpha;
+    if (transparent && index < count) {
+        alpha.assign(count, 255);
+        alpha[index] = 0;
     }
-    spng_trns trns{};
-    const bool with_trns = transparent && index < plte.n_entries;
-    if (with_trns) {
-        trns.n_type3_entries = plte.n_entries;
-        for (std::uint32_t i = 0; i < plte.n_entries; ++i)
-            trns.type3_alpha[i] = i == index ? 0 : 255;
-    }
-    return encode(width, height, SPNG_COLOR_TYPE_INDEXED, pixels, {&plte, with_trns ? &trns : nullptr});
+    return encode_indexed_png(width, height, pixels, *colours, alpha);
 }
 
 } // namespace vek_graphics::image

@@ -93,17 +93,9 @@ Error Reader::error_next(Error::Kind kind, std::string text) const {
     return error_at(pos_ + 1, kind, std::move(text));
 }
 
-void Reader::skip_whitespace() {
-    while (pos_ < text_.size()) {
-        const char c = text_[pos_];
-        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') break;
-        ++pos_;
-    }
-}
-
 // Consumes the ":" owed after a key and the whitespace before the next
 // value, and answers the value's first byte.
-ReadResult<char> Reader::start_value() {
+ReadResult<char> Reader::start_value_slow() {
     if (pending_colon_) {
         pending_colon_ = false;
         skip_whitespace();
@@ -160,7 +152,7 @@ void Reader::leave_container() {
 ReadResult<void> Reader::begin_object() { return open('{'); }
 ReadResult<void> Reader::begin_array() { return open('['); }
 
-ReadResult<std::optional<std::string_view>> Reader::next_key() {
+ReadResult<std::optional<std::string_view>> Reader::next_key_slow() {
     const bool first = first_;
     first_ = false;
     skip_whitespace();
@@ -188,7 +180,7 @@ ReadResult<std::optional<std::string_view>> Reader::next_key() {
     return std::optional<std::string_view>(*key);
 }
 
-ReadResult<bool> Reader::next_item() {
+ReadResult<bool> Reader::next_item_slow() {
     const bool first = first_;
     first_ = false;
     skip_whitespace();
@@ -252,6 +244,15 @@ ReadResult<std::string_view> Reader::string_body() {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text_.data());
     const std::size_t n = text_.size();
     while (true) {
+        // Plain text, eight bytes at a time, up to the first byte that needs a look.
+        while (n - pos_ >= 8) {
+            const std::uint64_t marks = swar::care_marks(swar::load8(text_.data() + pos_));
+            if (marks != 0) {
+                pos_ += swar::bytes_before_mark(marks);
+                break;
+            }
+            pos_ += 8;
+        }
         if (pos_ >= n) return unexpected(error_here(Error::Kind::Eof, "EOF while parsing a string"));
         const std::uint8_t b = bytes[pos_];
         if (b == '"') {

@@ -131,6 +131,12 @@ template <std::integral T> constexpr std::string_view integer_name() {
 
 template <std::integral T> ReadResult<T> read_integer(Reader& r) {
     constexpr std::string_view expected = integer_name<T>();
+    if (const auto plain = r.plain_unsigned()) {
+        if (std::in_range<T>(*plain)) return static_cast<T>(*plain);
+        Number n;
+        n.u = *plain;
+        return unexpected(r.invalid_value(n, expected));
+    }
     auto kind = r.peek();
     if (!kind) return unexpected(std::move(kind).error());
     if (*kind != ValueKind::Number) return unexpected(r.invalid_type(expected));
@@ -221,33 +227,61 @@ template <class F> void read_member(Reader& r, F& field, std::optional<Error>& e
     }
 }
 
+// The field names of T in declaration order, gathered once.
+template <JsonRecord T> std::span<const std::string_view> field_names() {
+    static const std::vector<std::string_view> names = [] {
+        T sample{};
+        std::vector<std::string_view> out;
+        T::fields(sample, [&out](std::string_view name, auto&) { out.push_back(name); });
+        return out;
+    }();
+    return names;
+}
+
+// The index of the field called `name`, or the field count when none is.
+// Keys mostly come in declaration order, so the field after the previous
+// key's is tried first.
+inline std::size_t find_field(std::span<const std::string_view> names, std::string_view name,
+                              std::size_t hint) {
+    const auto same = [name](std::string_view field) {
+        return field.size() == name.size() && swar::equal(field.data(), name.data(), name.size());
+    };
+    if (hint < names.size() && same(names[hint])) return hint;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (same(names[i])) return i;
+    }
+    return names.size();
+}
+
 template <JsonRecord T> ReadResult<T> read_record_object(Reader& r) {
     T out{};
-    const std::size_t count = field_count(out);
+    const auto names = field_names<T>();
+    const std::size_t count = names.size();
     ensure(count <= 64, "json record with more than 64 fields");
     std::bitset<64> seen;
+    std::size_t hint = 0;
     if (auto b = r.begin_object(); !b) return unexpected(std::move(b).error());
     while (true) {
         auto key = r.next_key();
         if (!key) return unexpected(std::move(key).error());
         if (!*key) break;
         const std::string_view name = **key;
+        const std::size_t found = find_field(names, name, hint);
+        const bool known = found < count;
         std::optional<Error> error;
-        bool known = false;
-        std::size_t index = 0;
-        T::fields(out, [&](std::string_view field_name, auto& field) {
-            if (!known && field_name == name) {
-                known = true;
-                if (seen[index]) {
-                    error.emplace(
-                        r.error_here(Error::Kind::DuplicateField, fmt::format("duplicate field `{}`", name)));
-                } else {
-                    seen[index] = true;
-                    read_member(r, field, error);
-                }
+        if (known) {
+            hint = found + 1;
+            if (seen[found]) {
+                error.emplace(
+                    r.error_here(Error::Kind::DuplicateField, fmt::format("duplicate field `{}`", name)));
+            } else {
+                seen[found] = true;
+                std::size_t index = 0;
+                T::fields(out, [&](std::string_view, auto& field) {
+                    if (index++ == found) read_member(r, field, error);
+                });
             }
-            ++index;
-        });
+        }
         if (!known) {
             if (auto s = r.skip_value(); !s) return unexpected(std::move(s).error());
         }
@@ -312,6 +346,9 @@ template <JsonRecord T> ReadResult<T> read_record(Reader& r) {
 template <class V> ReadResult<V> read_vector(Reader& r) {
     if (auto b = r.begin_array(); !b) return unexpected(std::move(b).error());
     V out;
+    if constexpr (std::integral<typename V::value_type> && !std::same_as<typename V::value_type, bool>) {
+        r.take_plain_items(out);
+    }
     while (true) {
         auto more = r.next_item();
         if (!more) return unexpected(std::move(more).error());

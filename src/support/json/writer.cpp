@@ -174,17 +174,10 @@ void Writer::quoted_long(std::string_view text) {
         char* dst = start;
         while (i < end) {
             if (end - i >= 8) {
-                const std::uint64_t w = load8(text.data() + i);
-                const std::uint64_t marks = care_marks(w);
-                // The bytes before the first marked one are copied as they
-                // are (on a little-endian machine the lowest mark is the
-                // first byte in memory).
-                std::size_t plain = 8;
-                if (marks != 0) {
-                    plain = std::endian::native == std::endian::little
-                                ? static_cast<std::size_t>(std::countr_zero(marks)) / 8
-                                : 0;
-                }
+                const std::uint64_t w = swar::load8(text.data() + i);
+                const std::uint64_t marks = swar::care_marks(w);
+                // The bytes before the first marked one are copied as they are.
+                const std::size_t plain = marks == 0 ? 8 : swar::bytes_before_mark(marks);
                 std::memcpy(dst, &w, 8);
                 dst += plain;
                 i += plain;

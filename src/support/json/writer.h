@@ -25,6 +25,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/json/swar.h"
+
 namespace vek::json {
 
 class Writer {
@@ -209,25 +211,6 @@ private:
     void close(char bracket, std::uint8_t flags);
     [[noreturn]] static void key_misuse();
 
-    // For eight bytes read as one word: the high bit set in the byte of each
-    // byte below 0x20, quote, backslash or from 0x80 on (the bytes that need
-    // more than a copy). Bytes above the first such byte may be marked too,
-    // but the lowest mark is always exact.
-    static std::uint64_t care_marks(std::uint64_t w) {
-        constexpr std::uint64_t ones = 0x0101010101010101ULL;
-        constexpr std::uint64_t highs = 0x8080808080808080ULL;
-        const std::uint64_t control = (w - 0x20 * ones) & ~w & highs;
-        const std::uint64_t q = w ^ (0x22 * ones);
-        const std::uint64_t quote = (q - ones) & ~q & highs;
-        const std::uint64_t b = w ^ (0x5C * ones);
-        const std::uint64_t backslash = (b - ones) & ~b & highs;
-        return control | quote | backslash | (w & highs);
-    }
-    static std::uint64_t load8(const char* p) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        return w;
-    }
     // True for text of at most 32 bytes that needs no escapes, checked a
     // word at a time (overlapping words cover the ends).
     static bool is_short_plain(std::string_view text) {
@@ -235,9 +218,9 @@ private:
         const char* p = text.data();
         if (n > 32) return false;
         if (n >= 8) {
-            std::uint64_t marks = care_marks(load8(p + n - 8));
+            std::uint64_t marks = swar::care_marks(swar::load8(p + n - 8));
             for (std::size_t i = 0; i + 8 < n; i += 8)
-                marks |= care_marks(load8(p + i));
+                marks |= swar::care_marks(swar::load8(p + i));
             return marks == 0;
         }
         if (n >= 4) {
@@ -245,7 +228,7 @@ private:
             std::uint32_t hi;
             std::memcpy(&lo, p, 4);
             std::memcpy(&hi, p + n - 4, 4);
-            return care_marks(std::uint64_t{hi} << 32 | lo) == 0;
+            return swar::care_marks(std::uint64_t{hi} << 32 | lo) == 0;
         }
         bool plain = true;
         for (std::size_t i = 0; i < n; ++i) {
