@@ -340,7 +340,8 @@ void place_objects(SaveBuilder& save, const RecordStreamSpec& spec) {
         for (const BuiltRecord& r : t.stored) {
             const std::size_t index = save.dungeon.records[r.category].size();
             if (index > 1023) throw std::invalid_argument("more than 1024 records of a category");
-            ids.push_back(static_cast<std::uint16_t>((index % 4) << 14 | r.category << 10 | index));
+            ids.push_back(
+                static_cast<std::uint16_t>((index % 4) << 14 | std::size_t{r.category} << 10 | index));
             save.dungeon.records[r.category].push_back(r);
         }
         for (std::size_t k = 0; k < ids.size(); ++k) {
@@ -647,7 +648,7 @@ private:
 };
 
 std::uint8_t tile_of_type(std::uint8_t type, std::uint32_t low) {
-    return static_cast<std::uint8_t>(type << 5 | (low & 0x0F));
+    return static_cast<std::uint8_t>(unsigned{type} << 5 | (low & 0x0Fu));
 }
 
 // A tile with a stored list drawn from a few shapes and appended objects.

@@ -29,7 +29,10 @@ public:
     // The variant and its fields, e.g. "TypeMismatch { record_rec_type: 5, object_rec_type: 0 }".
     std::string debug() const;
 
-    bool operator==(const ObjectEditError&) const = default;
+    bool operator==(const ObjectEditError& other) const {
+        return kind_ == other.kind_ && record_rec_type_ == other.record_rec_type_ &&
+               object_rec_type_ == other.object_rec_type_ && got_ == other.got_ && want_ == other.want_;
+    }
 
 private:
     explicit ObjectEditError(Kind kind) : kind_(kind) {}

@@ -12,7 +12,6 @@ namespace vek_saves {
 namespace {
 
 constexpr std::uint8_t actuator_category = 3;
-constexpr std::uint8_t teleporter_tile = 5;
 constexpr std::uint8_t detail_actuator_type = 39;
 
 constexpr bool has_no_records(std::uint8_t category) { return category >= 11 && category <= 13; }
