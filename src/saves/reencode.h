@@ -14,6 +14,7 @@
 #include "dungeon/header.h"
 #include "saves/gameplay.h"
 #include "saves/object_place.h"
+#include "saves/party_edit.h"
 #include "saves/records/record_stream.h"
 #include "saves/save_header.h"
 #include "saves/sksave.h"
@@ -146,6 +147,17 @@ struct SaveFileFull {
     vek::Result<void, DoorSetError> set_door_state(const vek_dungeon::DungeonMapInfo& map_info,
                                                    std::size_t map, std::uint16_t x, std::uint16_t y,
                                                    DoorState state);
+
+    // ---- party inventory and cursor item (party_edit) ----
+
+    // The record in the hero's slot (null when empty), borrowed from this save.
+    vek::Result<const CheckcodeRecord*, InventoryError> inventory_item(std::size_t hero,
+                                                                       const InventorySlot& slot) const;
+    // Puts the item in the slot, or empties it.
+    vek::Result<void, InventoryError> set_inventory_item(std::size_t hero, const InventorySlot& slot,
+                                                         const std::optional<DungeonObject>& item);
+    // Puts the item on the cursor, or takes the cursor's item away.
+    vek::Result<void, PartyEditError> set_cursor_item(const std::optional<DungeonObject>& item);
 };
 
 } // namespace vek_saves
