@@ -2,7 +2,11 @@
 // lists, teleporter pairs, and what the tile coders read, write and refuse.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "saves/records/tile_chains.h"
@@ -178,6 +182,77 @@ TEST(TeleporterPairs, WhichTileOfAPairCodesItsChain) {
     }
 }
 
+TEST(TeleporterPairs, OnlyCertainRecordsHeadingATileNameItsPartner) {
+    // A 1 x 2 map of two teleporter tiles. Tile (0, 1) holds teleporter 0
+    // (to tile (0, 0)) and actuator 0 (type 39). Tile (0, 0) holds record 1
+    // of the category under test, whose second word names (0, 1) and whose
+    // third word's high byte map 0, then actuator 0.
+    const std::vector<std::uint8_t> links = {0x00, 0x00};
+    const vek_dungeon::DungeonMapInfo info = {{{0xB0, 0xB0}, 1, 2, 0}};
+    const Bytes teleporter_to_0_0 = {0x00, 0x0C, 0x00, 0x00, 0x00, 0x00};
+    const Bytes actuator_39 = {0xFE, 0xFF, 39, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const std::set<std::uint8_t> naming = {1, 3, 4, 9, 14};
+    for (std::uint8_t category = 0; category < 16; ++category) {
+        if (category >= 11 && category <= 13) continue;
+        SCOPED_TRACE(static_cast<int>(category));
+        const std::size_t size = fx::record_sizes[category];
+        vek_saves::RawRecordArrays arrays;
+        arrays.arrays[1] = teleporter_to_0_0;
+        arrays.arrays[3] = actuator_39;
+        // Record 0 (the partner's, or filler), record 1 under test, record 2 filler.
+        auto& array = arrays.arrays[category];
+        array.resize(3 * size, 0);
+        const Bytes head = {0x00, 0x0C, 0x20, 0x00, 0x00, 0x00};
+        for (std::size_t i = 0; i < std::min<std::size_t>(size, head.size()); ++i)
+            array[size + i] = head[i];
+        const std::uint16_t head_id = static_cast<std::uint16_t>(category << 10 | 1);
+        const Bytes list = {static_cast<std::uint8_t>(head_id), static_cast<std::uint8_t>(head_id >> 8), 0x00,
+                            0x04};
+        const TileChainWalker walker(links, list, arrays, false, info);
+        ASSERT_TRUE(vek_saves::is_teleporter_detail_tile(walker, 0, 0, 0));
+        const auto to = vek_saves::find_teleporter_detail(walker, 0, 0, 0);
+        if (naming.count(category) != 0) {
+            EXPECT_EQ(to, (vek_saves::TeleporterDestination{0, 0, 1}));
+        } else {
+            EXPECT_FALSE(to);
+        }
+    }
+
+    // A teleporter heading the tile whose record the array holds only in
+    // part (its first four bytes) names nothing.
+    vek_saves::RawRecordArrays cut;
+    cut.arrays[1] = {0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x20, 0x00};
+    cut.arrays[3] = actuator_39;
+    const Bytes list = {0x01, 0x04, 0x00, 0x04};
+    const TileChainWalker walker(links, list, cut, false, info);
+    ASSERT_TRUE(vek_saves::is_teleporter_detail_tile(walker, 0, 0, 0));
+    EXPECT_FALSE(vek_saves::find_teleporter_detail(walker, 0, 0, 0));
+}
+
+TEST(TileCoder, ActuatorsOfCertainTypesCodeAValueAheadOfTheirBody) {
+    // One floor tile holding actuator 0 of each type in turn, over a stream
+    // of zero bits: a value (9 bits) before the body (2 bits) and the empty
+    // chain (1 bit) for the listed types only.
+    const std::set<std::uint8_t> with_value = {27, 29, 39, 44, 45, 48, 50, 65};
+    const std::vector<std::uint8_t> links = {0x00, 0x00};
+    const std::vector<std::uint8_t> list = {0x00, 0x0C};
+    const vek_dungeon::DungeonMapInfo info = {{{0x30}, 1, 1, 0}};
+    const Bytes zeros(4, 0);
+    for (unsigned type = 0; type < 256; ++type) {
+        SCOPED_TRACE(type);
+        vek_saves::RawRecordArrays arrays;
+        arrays.arrays[3] = {0xFE, 0xFF, static_cast<std::uint8_t>(type), 0x00, 0x00, 0x00, 0x00, 0x00};
+        const TileChainWalker walker(links, list, arrays, false, info);
+        vek_saves::SuppressionDecoder reader(zeros);
+        vek_saves::CheckcodeDecoder dec(reader, false, false);
+        const auto chains = vek_saves::decode_tile_chains(dec, walker, info).value();
+        ASSERT_EQ(chains.at(0).existing_chain_reads.size(), 1u);
+        const bool coded = with_value.count(static_cast<std::uint8_t>(type & 0x7F)) != 0;
+        EXPECT_EQ(chains[0].existing_chain_reads[0].actuator_extra.has_value(), coded);
+        EXPECT_EQ(reader.bit_position(), coded ? 12u : 3u);
+    }
+}
+
 TEST(TileCoder, FloorBitsAndFixedRecordsByTileType) {
     // Door (3 floor bits), pit (1), trick wall (1), lone teleporter (1), wall (none).
     std::vector<std::uint8_t> types = {0x80, 0x40, 0xC0, 0xA0, 0x00};
@@ -330,27 +405,72 @@ TEST(TileCoder, TeleporterPairEntriesMustFollowTheGeometry) {
         "codes no floor bits");
 }
 
-TEST(TileCoder, SharedChainsStopWithinALinearBudget) {
-    // Every tile of a 32 x 32 map heads the same chain of 1000 teleporters,
-    // which code no bits: followed for each tile they would make a million
-    // entries out of a few kilobytes.
+// A retail save of the given dungeon with a stream of zero bits behind its head.
+Built zero_stream_save(const fx::DungeonBuilder& d) {
+    fx::SaveBuilder s = fx::SaveBuilder::for_release(fx::Release::DosRetail);
+    s.dungeon = d;
+    s.tail.assign(400, 0);
+    return built(s);
+}
+
+// Every tile of a 32 x 32 map heads the same chain of 1000 teleporters,
+// which code no bits: followed for each tile they would make a million
+// entries out of a few kilobytes.
+fx::DungeonBuilder one_chain_under_every_tile() {
     fx::DungeonBuilder d;
     d.add(fx::make_map(32, 32, std::vector<std::uint8_t>(1024, 0x30)));
     for (std::uint16_t i = 0; i < 1000; ++i)
         d.add(fx::teleporter(i + 1 < 1000 ? static_cast<std::uint16_t>(0x0400 | (i + 1)) : 0xFFFE, 0, 0));
     d.object_list = std::vector<std::uint16_t>(1024, 0x0400);
-    fx::SaveBuilder s = fx::SaveBuilder::for_release(fx::Release::DosRetail);
-    s.dungeon = d;
-    s.tail.assign(400, 0);
-    const Built b = built(s);
-    auto full = b.save.decode_full(b.map_info, nullptr);
-    ASSERT_TRUE(full);
-    EXPECT_EQ(full->record_stream_state, vek_saves::RecordStreamState::Partial);
-    EXPECT_EQ(full->record_stream_gap->step, "tile chains");
-    EXPECT_EQ(
-        full->record_stream_gap->error.message(),
-        "the object chains of the save's tiles take more than 97920 steps to follow; their object lists are "
-        "shared or loop");
+    return d;
+}
+
+// Every tile of a 32 x 32 map is a teleporter whose chain (a teleporter to
+// the one tile of map 0, a weapon, 1000 doors and an actuator of type 39)
+// makes it the later tile of a pair with that tile: such tiles code no bits,
+// but each walks the 1000 doors twice to find that out.
+fx::DungeonBuilder later_pair_tiles_on_one_long_chain() {
+    fx::DungeonBuilder d;
+    d.add(fx::make_map(1, 1, {0xB0}));
+    d.add(fx::make_map(32, 32, std::vector<std::uint8_t>(1024, 0xB0)));
+    d.add(fx::teleporter(0x1400, 0, 0));
+    d.add(fx::weapon(0x0000, 0));
+    for (std::uint16_t i = 0; i < 1000; ++i)
+        d.add(fx::door(i + 1 < 1000 ? static_cast<std::uint16_t>(i + 1) : 0x0C00, 0));
+    d.add(fx::actuator(0xFFFE, 39, 0, 0));
+    d.object_list = std::vector<std::uint16_t>(1025, 0x0400);
+    return d;
+}
+
+TEST(TileCoder, SharedChainsStopWithinALinearBudget) {
+    const struct {
+        const char* name;
+        fx::DungeonBuilder dungeon;
+        std::uint64_t budget;
+    } cases[] = {
+        // 16 x (1000 records + 1024 tiles) + 65536.
+        {"one chain under every tile", one_chain_under_every_tile(), 97920},
+        // 16 x (1003 records + 1025 tiles) + 65536.
+        {"later tiles of pairs", later_pair_tiles_on_one_long_chain(), 97984},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Built b = zero_stream_save(c.dungeon);
+        const std::string error = fmt::format("the object chains of the save's tiles take more than {} "
+                                              "steps to follow; their object lists are shared or loop",
+                                              c.budget);
+        auto full = b.save.decode_full(b.map_info, nullptr);
+        ASSERT_TRUE(full);
+        EXPECT_EQ(full->record_stream_state, vek_saves::RecordStreamState::Partial);
+        ASSERT_TRUE(full->record_stream_gap);
+        EXPECT_EQ(full->record_stream_gap->step, "tile chains");
+        EXPECT_EQ(full->record_stream_gap->error.message(), error);
+        const Bytes archive_bytes = archive_for({});
+        const auto archive = vek_graphics::Archive::parse(archive_bytes).value();
+        auto failed = b.save.decode_full(b.map_info, &archive);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().message(), error);
+    }
 }
 
 } // namespace
