@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "saves/checkcode/dungeon_object.h"
+#include "saves/checkcode/object_edit_error.h"
+#include "support/result.h"
+
 namespace vek_saves {
 
 struct CheckcodeRecord {
@@ -52,6 +56,14 @@ struct CheckcodeRecord {
         visit("chest_extra_flag", self.chest_extra_flag);
         visit("chest_class_high_bit", self.chest_class_high_bit);
     }
+
+    // Puts the object's record, written in the given byte order, in place of
+    // `data`; the object must be of the record's type and as long as `data`.
+    // On failure the record is unchanged.
+    vek::Result<void, ObjectEditError> set_object(bool big_endian, const DungeonObject& object);
+    // The record of `rec_type` read from the start of `data`; nothing for
+    // types without records and for a body too short for its record.
+    std::optional<DungeonObject> decode_object(bool big_endian) const;
 
     bool operator==(const CheckcodeRecord&) const = default;
 };

@@ -36,6 +36,16 @@ SuppressionResult<GameplaySections> GameplaySections::decode_beta(std::span<cons
 SuppressionResult<GameplaySections> GameplaySections::decode_inner(std::span<const std::uint8_t> bytes,
                                                                    bool big_endian, bool beta) {
     SuppressionDecoder decoder(bytes, beta ? std::min<std::size_t>(2, bytes.size()) : 0);
+    auto out = decode_before_timers(decoder, big_endian, beta);
+    if (!out) return out;
+    auto timers = decode_timers(decoder, timer_count(out->savegamebuffer), big_endian);
+    if (!timers) return vek::unexpected(std::move(timers).error());
+    out->timers = std::move(*timers);
+    return out;
+}
+
+SuppressionResult<GameplaySections> GameplaySections::decode_before_timers(SuppressionDecoder& decoder,
+                                                                           bool big_endian, bool beta) {
     GameplaySections out;
     auto sgb = decode_savegamebuffer(decoder, big_endian, beta);
     if (!sgb) return vek::unexpected(std::move(sgb).error());
@@ -55,10 +65,6 @@ SuppressionResult<GameplaySections> GameplaySections::decode_inner(std::span<con
     auto effects = beta ? decode_save_effects_beta(decoder) : decode_save_effects(decoder);
     if (!effects) return vek::unexpected(std::move(effects).error());
     out.effects = *effects;
-
-    auto timers = decode_timers(decoder, timer_count(out.savegamebuffer), big_endian);
-    if (!timers) return vek::unexpected(std::move(timers).error());
-    out.timers = std::move(*timers);
     return out;
 }
 

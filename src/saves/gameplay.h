@@ -44,6 +44,10 @@ struct GameplaySections {
     // beta stream, whose two bytes are skipped, never compared).
     static SuppressionResult<GameplaySections> decode_inner(std::span<const std::uint8_t> bytes,
                                                             bool big_endian, bool beta);
+    // Reads the sections before the timers (the list stays empty) at the
+    // decoder's position, which for a beta stream is after the marker.
+    static SuppressionResult<GameplaySections> decode_before_timers(SuppressionDecoder& decoder,
+                                                                    bool big_endian, bool beta);
 
     // Writes the sections in stream order: for a beta save the marker and the
     // beta masks, otherwise each champion through the mask of its own layout;

@@ -1,5 +1,7 @@
 #include "saves/reencode.h"
 
+#include <fmt/format.h>
+
 #include "saves/records/stream_writer.h"
 
 namespace vek_saves {
@@ -15,11 +17,41 @@ bool writes_record_stream(const SaveFileFull& full,
                GameplaySections::champion_count(full.gameplay.savegamebuffer);
 }
 
+// A decoded record stream that the re-encode is asked to write (map
+// information is given) but would pass over, because its inventories no
+// longer match the party: the stored stream behind the changed head would no
+// longer line up with it.
+std::optional<SuppressionError> unwritten_stream_error(const SaveFileFull& full) {
+    const std::size_t champions = GameplaySections::champion_count(full.gameplay.savegamebuffer);
+    const std::size_t inventories = full.record_stream.champion_inventory.size();
+    if (full.record_stream_state != RecordStreamState::Whole || full.record_stream.tile_chains.empty() ||
+        inventories == champions)
+        return std::nullopt;
+    return SuppressionError::unencodable(
+        "champion_inventory",
+        fmt::format("{} inventories where savegamebuffer.heros_in_party_raw & 7 announces "
+                    "{}, so the decoded record stream would not be written",
+                    inventories, champions));
+}
+
 } // namespace
+
+std::optional<SuppressionError> SaveFileFull::partial_stream_error() const {
+    if (record_stream_state != RecordStreamState::Partial) return std::nullopt;
+    const std::string why = record_stream_gap ? fmt::format(" (the {} failed: {})", record_stream_gap->step,
+                                                            record_stream_gap->error.message())
+                                              : std::string();
+    return SuppressionError::unencodable(
+        "record_stream", fmt::format("it was only partly decoded{}, so it cannot be written back", why));
+}
 
 SuppressionResult<std::vector<std::uint8_t>>
 SaveFileFull::to_bytes_from_fields(const std::optional<vek_dungeon::DungeonMapInfo>& map_info,
                                    const vek_graphics::Archive* archive) const {
+    if (map_info) {
+        if (auto partial = partial_stream_error()) return vek::unexpected(std::move(*partial));
+        if (auto unwritten = unwritten_stream_error(*this)) return vek::unexpected(std::move(*unwritten));
+    }
     const bool beta = header.is_beta();
     SuppressionEncoder bits;
     gameplay.encode(bits, save.big_endian, beta);

@@ -12,16 +12,30 @@
 #include <span>
 #include <vector>
 
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "dungeon/dungeon.h"
 #include "dungeon/header.h"
 #include "dungeon/records/object_tables.h"
+#include "dungeon/text_database.h"
 #include "saves/error.h"
 #include "saves/records/raw_record_arrays.h"
 #include "saves/save_header.h"
+#include "saves/savegamebuffer.h"
+#include "saves/sgwords.h"
 #include "saves/suppression.h"
+
+namespace vek_graphics {
+class Archive;
+}
 
 namespace vek_saves {
 
 struct GameplaySections;
+struct SaveFileFull;
+struct RecordStream;
 
 // The record size in bytes of an object category 0 to 15.
 constexpr std::size_t record_size(std::size_t category) { return vek_dungeon::RECORD_SIZES.at(category); }
@@ -65,6 +79,48 @@ struct SaveFile {
 
     // The stored bit stream with the flush byte behind it.
     std::vector<std::uint8_t> stored_stream() const;
+
+    // ---- the full decode (full_decode.cpp) ----
+
+    // The whole bit stream in one pass: the gameplay sections, then the
+    // record stream in the geometry of `map_info` (the dungeon's, with this
+    // save's tiles laid over it), with the object-class masks of `archive`
+    // when one is given (it may be null). It fails only in the gameplay
+    // sections before the timers, or, with an archive, in the tile chains;
+    // any other step that fails leaves its list empty, the decode going on
+    // from where it stopped, and the result says so (record_stream_state).
+    SuppressionResult<SaveFileFull> decode_full(const vek_dungeon::DungeonMapInfo& map_info,
+                                                const vek_graphics::Archive* archive) const;
+    // The game-state block and the number of stored bytes it took (the beta
+    // layout for a beta header).
+    SuppressionResult<std::pair<SaveGameBuffer, std::size_t>> decode_savegamebuffer() const;
+    // The block through the retail mask and the reader after it, over this
+    // save's stored bit stream.
+    SuppressionResult<std::pair<SaveGameBuffer, SuppressionDecoder>> decode_suppression_start() const;
+    // The gameplay sections (the beta layout, little-endian, for a beta header).
+    SuppressionResult<GameplaySections> decode_gameplay_sections() const;
+    // The gameplay sections in the retail layout and a copy of the record arrays.
+    SuppressionResult<std::pair<GameplaySections, RawRecordArrays>> decode_with_raw_arrays() const;
+    // The same, the arrays in an otherwise empty record stream.
+    SuppressionResult<std::pair<GameplaySections, RecordStream>> decode_with_record_stream() const;
+
+    // ---- read-only views (views.cpp); records that do not read are skipped ----
+
+    std::vector<vek_dungeon::Door> door_records() const;
+    std::vector<vek_dungeon::Text> text_records() const;
+    std::vector<vek_dungeon::Actuator> actuator_records() const;
+    std::vector<vek_dungeon::Teleporter> teleporter_records() const;
+    // (text record index, text) for each text record whose attributes have
+    // bits 1 and 2 clear and whose text decodes.
+    std::vector<std::pair<std::size_t, std::string>> inscriptions() const;
+    Result<vek_dungeon::TextDatabase> text_database() const;
+    // The tile byte of (x, y) of a map in this save's map data, placed by `map_info`.
+    std::optional<std::uint8_t> tile_at(const vek_dungeon::DungeonMapInfo& map_info, std::size_t map,
+                                        std::uint16_t x, std::uint16_t y) const;
+    SgWords sg_words() const;
+    // A copy of `map_info` whose maps take this save's tiles where the save's
+    // map data holds them whole and their tile count is width x height.
+    vek_dungeon::DungeonMapInfo save_map_info(const vek_dungeon::DungeonMapInfo& map_info) const;
 
     bool operator==(const SaveFile&) const = default;
 };

@@ -35,6 +35,25 @@ SuppressionError SuppressionError::depth_exceeded(std::size_t limit) {
     return {Kind::DepthExceeded, limit, 0};
 }
 
+SuppressionError SuppressionError::unencodable(std::string field, std::string detail) {
+    SuppressionError e(Kind::Unencodable, 0, 0);
+    e.field_ = std::move(field);
+    e.detail_ = std::move(detail);
+    return e;
+}
+
+SuppressionError SuppressionError::chains_too_long(std::uint64_t budget) {
+    return {Kind::ChainsTooLong, budget, 0};
+}
+
+SuppressionError SuppressionError::within(std::string_view prefix) && {
+    if (kind_ == Kind::Unencodable) {
+        const bool index = !field_.empty() && field_.front() == '[';
+        field_ = fmt::format("{}{}{}", prefix, index || field_.empty() ? "" : ".", field_);
+    }
+    return std::move(*this);
+}
+
 std::string SuppressionError::message() const {
     switch (kind_) {
     case Kind::MaskTooShort:
@@ -49,6 +68,12 @@ std::string SuppressionError::message() const {
         return fmt::format("missing required record field `{}` during encode", field_);
     case Kind::DepthExceeded:
         return fmt::format("checkcode chain recursion exceeded depth limit {}", first_);
+    case Kind::Unencodable:
+        return fmt::format("cannot encode `{}`: {}", field_, detail_);
+    case Kind::ChainsTooLong:
+        return fmt::format("the object chains of the save's tiles take more than {} steps to follow; "
+                           "their object lists are shared or loop",
+                           first_);
     }
     vek::fail_internal("unknown SuppressionError kind");
 }

@@ -19,6 +19,14 @@
 namespace vek_saves {
 
 // The error of every bit-stream operation of the save codec. No cause.
+//
+// Beside the six kinds of the coder itself, two carry the record stream's own
+// refusals: Unencodable names a field of a decoded record stream (by its path
+// from the stream, e.g. `tile_chains[3].appended_records.records[0].rec_type`)
+// whose value the encoder would write as bits that read back as something
+// else, and ChainsTooLong stops a pass over the tile chains whose object
+// lists, shared or looping, would take more steps to follow than the save
+// has objects and tiles to justify.
 class SuppressionError final : public vek::Error {
 public:
     enum class Kind {
@@ -27,7 +35,9 @@ public:
         SourceTooShort,
         LengthMismatch,
         MissingField,
-        DepthExceeded
+        DepthExceeded,
+        Unencodable,
+        ChainsTooLong,
     };
 
     static SuppressionError mask_too_short(std::size_t expected, std::size_t got);
@@ -37,6 +47,14 @@ public:
     // `field` names a record field of the code, never input.
     static SuppressionError missing_field(std::string_view field);
     static SuppressionError depth_exceeded(std::size_t limit);
+    // "cannot encode `{field}`: {detail}"; neither quotes input.
+    static SuppressionError unencodable(std::string field, std::string detail);
+    static SuppressionError chains_too_long(std::uint64_t budget);
+
+    // An Unencodable error whose field path gains `prefix` in front (joined
+    // with a dot unless the path starts with an index); any other kind is
+    // returned unchanged.
+    SuppressionError within(std::string_view prefix) &&;
 
     Kind kind() const { return kind_; }
     // expected, output_byte, need or limit.
@@ -44,12 +62,13 @@ public:
     // got.
     std::uint64_t second() const { return second_; }
     const std::string& field() const { return field_; }
+    const std::string& detail() const { return detail_; }
 
     std::string message() const override;
 
     bool operator==(const SuppressionError& other) const {
         return kind_ == other.kind_ && first_ == other.first_ && second_ == other.second_ &&
-               field_ == other.field_;
+               field_ == other.field_ && detail_ == other.detail_;
     }
 
 private:
@@ -60,6 +79,7 @@ private:
     std::uint64_t first_;
     std::uint64_t second_;
     std::string field_;
+    std::string detail_;
 };
 
 template <class T> using SuppressionResult = vek::Result<T, SuppressionError>;

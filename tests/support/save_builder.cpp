@@ -91,40 +91,6 @@ template <std::size_t N> std::size_t set_bits(const std::array<std::uint8_t, N>&
     return n;
 }
 
-// Bits most significant first; a byte through a mask keeps the bits under
-// the mask's set bits, from bit 7 down.
-class BitSink {
-public:
-    void bit(bool b) {
-        cur_ = static_cast<std::uint8_t>((cur_ << 1) | (b ? 1 : 0));
-        if (++n_ == 8) {
-            out_.push_back(cur_);
-            cur_ = 0;
-            n_ = 0;
-        }
-    }
-    void bits(std::uint32_t value, unsigned count) {
-        for (unsigned i = count; i > 0; --i)
-            bit(((value >> (i - 1)) & 1u) != 0);
-    }
-    void masked(const std::uint8_t* bytes, const std::uint8_t* mask, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            for (int b = 7; b >= 0; --b) {
-                if (((mask[i] >> b) & 1) != 0) bit(((bytes[i] >> b) & 1) != 0);
-            }
-        }
-    }
-    std::vector<std::uint8_t> finish() {
-        if (n_ > 0) out_.push_back(static_cast<std::uint8_t>(cur_ << (8 - n_)));
-        return out_;
-    }
-
-private:
-    std::vector<std::uint8_t> out_;
-    std::uint8_t cur_ = 0;
-    unsigned n_ = 0;
-};
-
 // A value's n bytes at `at`: the first byte lowest, or highest when `big`.
 void put(std::uint8_t* out, std::size_t at, std::size_t n, std::uint32_t value, bool big) {
     for (std::size_t i = 0; i < n; ++i)

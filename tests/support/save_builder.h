@@ -18,6 +18,42 @@
 
 namespace vek_fixtures {
 
+// Bits most significant first; a byte through a mask keeps the bits under
+// the mask's set bits, from bit 7 down.
+class BitSink {
+public:
+    void bit(bool b) {
+        cur_ = static_cast<std::uint8_t>((cur_ << 1) | (b ? 1 : 0));
+        if (++n_ == 8) {
+            out_.push_back(cur_);
+            cur_ = 0;
+            n_ = 0;
+        }
+    }
+    void bits(std::uint32_t value, unsigned count) {
+        for (unsigned i = count; i > 0; --i)
+            bit(((value >> (i - 1)) & 1u) != 0);
+    }
+    void masked(const std::uint8_t* bytes, const std::uint8_t* mask, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            for (int b = 7; b >= 0; --b) {
+                if (((mask[i] >> b) & 1) != 0) bit(((bytes[i] >> b) & 1) != 0);
+            }
+        }
+    }
+    // Bits written so far.
+    std::size_t count() const { return out_.size() * 8 + n_; }
+    std::vector<std::uint8_t> finish() {
+        if (n_ > 0) out_.push_back(static_cast<std::uint8_t>(cur_ << (8 - n_)));
+        return out_;
+    }
+
+private:
+    std::vector<std::uint8_t> out_;
+    std::uint8_t cur_ = 0;
+    unsigned n_ = 0;
+};
+
 // The three releases: DOS retail (little-endian), Macintosh retail
 // (big-endian) and DOS beta 0.9 (little-endian, its own masks).
 enum class Release { DosRetail, MacRetail, DosBeta };

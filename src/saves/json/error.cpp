@@ -111,6 +111,16 @@ JsonError JsonError::head_in_flush_byte(std::size_t stream_bytes, std::uint64_t 
     return e;
 }
 
+JsonError JsonError::too_deep(std::string field, std::size_t levels, std::size_t brackets,
+                              std::size_t limit) {
+    JsonError e(Kind::TooDeep);
+    e.field_ = std::move(field);
+    e.a_ = levels;
+    e.b_ = brackets;
+    e.c_ = limit;
+    return e;
+}
+
 namespace {
 
 std::string_view variant_name(SaveVariant v) { return vek::json::detail::enum_name(v); }
@@ -157,6 +167,10 @@ std::string JsonError::message() const {
         return fmt::format("field `{}`: {} bytes hold {} bits, but the gameplay sections take {} and would "
                            "run into `flush_byte`",
                            field_, a_, 8 * a_, b_);
+    case Kind::TooDeep:
+        return fmt::format("field `{}`: a chain nested {} levels deep needs {} brackets open at once, more "
+                           "than the {} a document may hold",
+                           field_, a_, b_, c_);
     }
     vek::fail_internal("unknown vek_saves::json::JsonError kind");
 }

@@ -47,6 +47,7 @@ public:
         VariantMismatch,
         LostBits,
         HeadInFlushByte,
+        TooDeep,
     };
 
     static JsonError base64_decode(const vek::base64::Error& error);
@@ -78,6 +79,10 @@ public:
     // does not hold, though it does with the flush byte behind it.
     static JsonError head_in_flush_byte(std::size_t stream_bytes, std::uint64_t head_bits);
 
+    // A chain nested `levels` deep whose JSON form needs `brackets` open at
+    // once, more than the `limit` a document may hold.
+    static JsonError too_deep(std::string field, std::size_t levels, std::size_t brackets, std::size_t limit);
+
     Kind kind() const { return kind_; }
     // The field the error names.
     const std::string& field() const { return field_; }
@@ -98,6 +103,7 @@ private:
     // The numbers of the message, in its order.
     std::uint64_t a_ = 0;
     std::uint64_t b_ = 0;
+    std::uint64_t c_ = 0;
     std::optional<SaveVariant> variant_;
     std::optional<SaveVariant> detected_;
 };

@@ -202,18 +202,20 @@ Result<void> count_is(std::string field, std::size_t length, std::string what, s
 
 } // namespace
 
-Result<void> check_head_counts(const GameplaySections& gameplay, const SaveFile& save, bool beta) {
-    const std::size_t champions = gameplay.champions.size();
-    const std::size_t timers = gameplay.timers.size();
+Result<void> check_list_counts(const GameplaySections& gameplay) {
     const SaveGameBuffer& sgb = gameplay.savegamebuffer;
-    if (auto r = count_is("champions", champions, "savegamebuffer.heros_in_party_raw & 7",
+    if (auto r = count_is("champions", gameplay.champions.size(), "savegamebuffer.heros_in_party_raw & 7",
                           GameplaySections::champion_count(sgb));
         !r)
         return r;
-    if (auto r = count_is("timers", timers, "savegamebuffer.timer_count_raw & 0x1FF",
-                          GameplaySections::timer_count(sgb));
-        !r)
-        return r;
+    return count_is("timers", gameplay.timers.size(), "savegamebuffer.timer_count_raw & 0x1FF",
+                    GameplaySections::timer_count(sgb));
+}
+
+Result<void> check_head_counts(const GameplaySections& gameplay, const SaveFile& save, bool beta) {
+    if (auto r = check_list_counts(gameplay); !r) return r;
+    const std::size_t champions = gameplay.champions.size();
+    const std::size_t timers = gameplay.timers.size();
 
     // A stored stream too short for its game-state block is left to the
     // re-encode, which reports that the stream ends before the new head.

@@ -24,8 +24,11 @@ Result<void> check_sections(const SaveFile& save);
 Result<void> check_stored_bits(const GameplaySections& gameplay, bool beta);
 
 // The champion and timer lists are as long as the document's game-state
-// block announces and as the head of the stored bit stream holds, so that
-// the re-encoded head ends where the stored one did.
+// block announces.
+Result<void> check_list_counts(const GameplaySections& gameplay);
+
+// check_list_counts, and the lists are as long as the head of the stored
+// bit stream holds, so that the re-encoded head ends where the stored one did.
 Result<void> check_head_counts(const GameplaySections& gameplay, const SaveFile& save, bool beta);
 
 // The re-encoded head ends within the stored bit stream, so that the file's

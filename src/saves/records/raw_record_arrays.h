@@ -16,6 +16,9 @@ struct RawRecordArrays {
 
     std::array<std::vector<std::uint8_t>, category_count> arrays;
 
+    // A copy of each of the save's arrays, in category order.
+    static RawRecordArrays to_raw_section(const RawRecordArrays& save_arrays) { return save_arrays; }
+
     static constexpr std::string_view record_name = "RawRecordArrays";
     template <class Self, class Visit> static constexpr void fields(Self& self, Visit&& visit) {
         visit("arrays", self.arrays);

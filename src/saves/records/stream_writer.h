@@ -1,7 +1,6 @@
-// The record-stream branch of the re-encode: where an edited record stream is
-// written behind the re-encoded gameplay head. The bit-level chain coders fill
-// it; until they are part of the build no caller can reach it, since only the
-// full decode makes the map information it needs.
+// The record-stream branch of the re-encode: an edited record stream written
+// behind the re-encoded gameplay head, with a coder of the save's byte order
+// and table, the tiles walked in the save's own sections.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +21,7 @@ struct SaveFileFull;
 // slots, cursor item, timer-actuator links, tile chains, cloud postfix), then
 // the stored stream from record_stream.phase7_end_bit. The coder state is
 // built from the save's byte order, `beta` and, with an archive, its two
-// object-class masks.
+// object-class masks. A refusal names its field from the record stream on.
 SuppressionResult<void> write_record_stream(SuppressionEncoder& bits, const SaveFileFull& full,
                                             const vek_dungeon::DungeonMapInfo& map_info,
                                             const vek_graphics::Archive* archive, bool beta,
