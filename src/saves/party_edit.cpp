@@ -1,8 +1,8 @@
 #include "saves/party_edit.h"
 
+#include <algorithm>
 #include <array>
 
-#include "saves/object_place/lookup.h"
 #include "saves/records/stream_edit.h"
 #include "saves/reencode.h"
 
