@@ -185,19 +185,16 @@ vek::Result<void, std::string> validate_linkage(const SaveFile& save,
 
     const TileChainWalker walker(save.obj_link_arrays, save.obj_list, save.raw_record_arrays, save.big_endian,
                                  std::move(tiles));
-    const auto& maps = walker.map_info();
-    for (std::size_t m = 0; m < maps.size(); ++m) {
-        const auto& info = maps[m];
-        if (info.width == 0 || info.height == 0) continue;
-        // Tiles are stored column by column; only those the tile list holds are looked at.
-        const std::size_t n = std::min(std::size_t{info.width} * info.height, info.tiles.size());
-        for (std::size_t t = 0; t < n; ++t) {
-            if (!holds_objects(info.tiles[t])) continue;
-            const auto x = static_cast<std::uint16_t>(t / info.height);
-            const auto y = static_cast<std::uint16_t>(t % info.height);
-            if (auto r = check_head(save, walker, m, x, y); !r) return r;
-        }
-    }
+    // Only the tiles that the tile lists hold are looked at.
+    std::optional<std::string> violation;
+    for_each_listed_tile(walker.map_info(),
+                         [&](std::size_t m, std::uint16_t x, std::uint16_t y, std::uint8_t tile) {
+                             if (!holds_objects(tile)) return true;
+                             auto head = check_head(save, walker, m, x, y);
+                             if (!head) violation = std::move(head).error();
+                             return !violation;
+                         });
+    if (violation) return vek::unexpected(std::move(*violation));
     return {};
 }
 
