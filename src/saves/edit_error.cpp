@@ -150,6 +150,8 @@ EditProblem EditProblem::record_stream_not_decoded() {
     return EditProblem(EditFault::RecordStreamNotDecoded);
 }
 
+EditProblem EditProblem::changes_teleporter_pair() { return EditProblem(EditFault::ChangesTeleporterPair); }
+
 namespace {
 
 // "Some(2)" or "None".
@@ -230,6 +232,9 @@ std::string EditProblem::message() const {
                            value_);
     case EditFault::RecordStreamNotDecoded:
         return "record stream not decoded: decode_full did not complete, so the edit would not be written";
+    case EditFault::ChangesTeleporterPair:
+        return "unlinking the object would change a teleporter pair, which the record stream codes from the "
+               "stored records";
     }
     vek::fail_internal("unknown edit fault");
 }

@@ -49,6 +49,7 @@ enum class EditFault : std::uint8_t {
     CategoryWithoutRecords,
     JoinsFixedRecords,
     RecordStreamNotDecoded,
+    ChangesTeleporterPair,
 };
 
 // One variant with the values its message shows.
@@ -93,6 +94,12 @@ public:
     static EditProblem joins_fixed_records(std::uint8_t category);
     // The record stream was not decoded whole, so it is not written back.
     static EditProblem record_stream_not_decoded();
+    // An unlink that would change a teleporter pair: whether a teleporter
+    // tile pairs up (an actuator of type 39 among its objects) or where its
+    // first object leads. The record stream codes a pair's floor bits and
+    // chains by what the stored records say, so the decoded tile entries
+    // would no longer fit them.
+    static EditProblem changes_teleporter_pair();
 
     EditFault fault() const { return fault_; }
     // NoTile, MapIndex: the map.

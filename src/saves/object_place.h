@@ -28,9 +28,9 @@ using AppendError =
     EditError<struct AppendErrorTag, EditFault::NoTile, EditFault::TileCannotHoldObjects,
               EditFault::CategoryFull, EditFault::BadQuadrant, EditFault::RecordStreamUnavailable,
               EditFault::Linkage, EditFault::CategoryWithoutRecords, EditFault::JoinsFixedRecords>;
-using UnlinkError =
-    EditError<struct UnlinkErrorTag, EditFault::NoTile, EditFault::SlotOutOfRange,
-              EditFault::RecordStreamUnavailable, EditFault::Linkage, EditFault::JoinsFixedRecords>;
+using UnlinkError = EditError<struct UnlinkErrorTag, EditFault::NoTile, EditFault::SlotOutOfRange,
+                              EditFault::RecordStreamUnavailable, EditFault::Linkage,
+                              EditFault::JoinsFixedRecords, EditFault::ChangesTeleporterPair>;
 using ObjectQueryError =
     EditError<struct ObjectQueryErrorTag, EditFault::NoTile, EditFault::RecordStreamUnavailable>;
 using ObjectAddError =
@@ -40,7 +40,7 @@ using ObjectAddError =
 using ObjectRemoveError =
     EditError<struct ObjectRemoveErrorTag, EditFault::NoTile, EditFault::SlotOutOfRange,
               EditFault::RecordNotLooseItem, EditFault::RecordUndecodable, EditFault::RecordStreamUnavailable,
-              EditFault::Linkage, EditFault::JoinsFixedRecords>;
+              EditFault::Linkage, EditFault::JoinsFixedRecords, EditFault::ChangesTeleporterPair>;
 using CreatureSpawnError =
     EditError<struct CreatureSpawnErrorTag, EditFault::NoTile, EditFault::TileCannotHoldObjects,
               EditFault::CreatureCategoryFull, EditFault::BadQuadrant, EditFault::RecordStreamUnavailable,
@@ -48,7 +48,7 @@ using CreatureSpawnError =
 using CreatureDespawnError =
     EditError<struct CreatureDespawnErrorTag, EditFault::NoTile, EditFault::SlotOutOfRange,
               EditFault::NotACreature, EditFault::CreatureUndecodable, EditFault::RecordStreamUnavailable,
-              EditFault::Linkage, EditFault::JoinsFixedRecords>;
+              EditFault::Linkage, EditFault::JoinsFixedRecords, EditFault::ChangesTeleporterPair>;
 
 using ChestQueryError = EditError<struct ChestQueryErrorTag, EditFault::NoTile, EditFault::SlotOutOfRange,
                                   EditFault::NotAChest, EditFault::RecordStreamUnavailable>;

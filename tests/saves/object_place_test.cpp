@@ -360,6 +360,47 @@ TEST(ObjectPlaceErrors, NoEditBringsADoorTeleporterTextOrActuatorAmongTheFixedRe
     }
 }
 
+TEST(ObjectPlaceErrors, NoUnlinkChangesATeleporterPair) {
+    using Full = vek_saves::SaveFileFull;
+    using Info = vek_dungeon::DungeonMapInfo;
+    const auto unlink = [](std::size_t slot) {
+        return [=](Full& f, const Info& info) {
+            return message_of(f.unlink_dynamic_record(info, 0, 0, 0, slot));
+        };
+    };
+    const auto despawn = [](Full& f, const Info& info) {
+        return message_of(f.despawn_creature(info, 0, 0, 0, 0));
+    };
+    const auto nothing = [](Full&) {};
+    const std::string refused = "unlinking the object would change a teleporter pair, which the record "
+                                "stream codes from the stored records";
+    for (const auto release : releases) {
+        SCOPED_TRACE(static_cast<int>(release));
+        // Two teleporter tiles, each with an actuator of type 39: (1, 0) is
+        // headed by a teleporter leading to (0, 0), whose chain a creature
+        // heads that leads to (1, 0) (its second word: column 1, row 0).
+        fx::BuiltMap map = fx::make_map(3, 1, {0xA0, 0xA0, 0x20});
+        Edited e = decoded(
+            stream_save(release, {map},
+                        {tile_of(release, 0, 0, 0,
+                                 {fx::creature(0, 1, 0, 0, 0x0100, 0, 0, 0, 0), fx::weapon(0, 7),
+                                  fx::actuator(0, 39, 0, 0)}),
+                         tile_of(release, 0, 1, 0, {fx::teleporter(0, 0, 0), fx::actuator(0, 39, 0, 0)})}));
+        Edited unpaired = e;
+        // Without the weapon the actuator is the second object; leaving, it would unpair the tile.
+        ASSERT_EQ(unpaired.full.remove_object(e.b.map_info, 0, 0, 0, 1).value(), DungeonObject(weapon(7)));
+        expect_reads_back(unpaired.full, e.b.map_info);
+        const Refusal cases[] = {
+            // The creature leaving would let the weapon lead the chain: no partner.
+            {"despawn the head", nothing, despawn, refused},
+            {"unlink the head", nothing, unlink(0), refused},
+        };
+        expect_refusals(e, cases);
+        const Refusal after[] = {{"unlink the actuator", nothing, unlink(1), refused}};
+        expect_refusals(unpaired, after);
+    }
+}
+
 TEST(ObjectPlaceErrors, ALinkageViolationIsReportedAndTheEditStays) {
     for (const auto release : releases) {
         Edited e = tile_save(release, 0);

@@ -1,6 +1,10 @@
 // Objects on tiles: appending to and unlinking from a tile's object chain,
 // in the record stream and in the save's object index at once, and the
 // operations on loose items and creatures built on them.
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "dungeon/tile.h"
 #include "saves/linkage.h"
 #include "saves/object_place/lookup.h"
@@ -81,6 +85,44 @@ bool unlink_fits(const SaveFile& save, const ChainPlace& place, std::size_t at) 
     return *place.head_index < save.obj_list.size() / 2 && place.tile_position.has_value();
 }
 
+// How the record stream codes the teleporter tiles (type 5), in walk order:
+// whether each pairs up (an actuator of type 39 among its objects) and where
+// its first object leads. The stream codes a pair's floor bits and its later
+// tile's chain from these, so an edit must leave them as they are.
+using TeleporterCoding = std::vector<std::pair<bool, std::optional<TeleporterDestination>>>;
+
+TeleporterCoding teleporter_coding(const SaveFile& save, const vek_dungeon::DungeonMapInfo& map_info) {
+    const TileChainWalker walker(save.obj_link_arrays, save.obj_list, save.raw_record_arrays, save.big_endian,
+                                 save.save_map_info(map_info));
+    TeleporterCoding out;
+    for_each_listed_tile(walker.map_info(),
+                         [&](std::size_t m, std::uint16_t x, std::uint16_t y, std::uint8_t tile) {
+                             if (vek_dungeon::Tile{tile}.tile_type() == vek_dungeon::TileType::Teleporter)
+                                 out.emplace_back(is_teleporter_detail_tile(walker, m, x, y),
+                                                  find_teleporter_detail(walker, m, x, y));
+                             return true;
+                         });
+    return out;
+}
+
+// The sections of the object index an unlink changes, to put back.
+struct IndexSections {
+    std::vector<std::uint8_t> obj_link_arrays;
+    std::vector<std::uint8_t> obj_list;
+    RawRecordArrays raw_record_arrays;
+    std::vector<std::uint8_t> map_data;
+
+    static IndexSections of(const SaveFile& save) {
+        return {save.obj_link_arrays, save.obj_list, save.raw_record_arrays, save.map_data};
+    }
+    void restore(SaveFile& save) && {
+        save.obj_link_arrays = std::move(obj_link_arrays);
+        save.obj_list = std::move(obj_list);
+        save.raw_record_arrays = std::move(raw_record_arrays);
+        save.map_data = std::move(map_data);
+    }
+};
+
 template <class Error>
 vek::Result<void, Error> checked_linkage(const SaveFileFull& full,
                                          const vek_dungeon::DungeonMapInfo& map_info) {
@@ -148,6 +190,11 @@ SaveFileFull::unlink_dynamic_record(const vek_dungeon::DungeonMapInfo& map_info,
         place.chain[at + 1].category <= last_fixed_category)
         return vek::unexpected(EditProblem::joins_fixed_records(place.chain[at + 1].category));
 
+    // Tile types stay, so without teleporter tiles there is no pair to change.
+    const TeleporterCoding pairs = teleporter_coding(save, map_info);
+    std::optional<IndexSections> kept;
+    if (!pairs.empty()) kept = IndexSections::of(save);
+
     const ChainEntry entry = place.chain[at];
     const std::uint16_t next =
         read_record_next_oid(save.raw_record_arrays, entry.category, entry.index, save.big_endian)
@@ -164,6 +211,10 @@ SaveFileFull::unlink_dynamic_record(const vek_dungeon::DungeonMapInfo& map_info,
                     "a chain object's record lies in its array");
     } else {
         set_obj_list_entry(save.obj_list, *place.head_index, next, save.big_endian);
+    }
+    if (kept && teleporter_coding(save, map_info) != pairs) {
+        std::move(*kept).restore(save);
+        return vek::unexpected(EditProblem::changes_teleporter_pair());
     }
     CheckcodeRecord removed = take_record(record_stream, records, slot);
     if (auto r = checked_linkage<UnlinkError>(*this, map_info); !r)
