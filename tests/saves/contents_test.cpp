@@ -181,6 +181,64 @@ TEST(CloudPostfix, RecordsLeavingOrComingKeepItInStep) {
     }
 }
 
+TEST(CloudPostfix, EntriesQueuedDeepInsideRecordsLeaveWithThem) {
+    for (const auto release : releases) {
+        SCOPED_TRACE(static_cast<int>(release));
+        fx::CodedObject odd = chest_object(fx::chest(0, 0, 0x2000, 0), release, 1, true);
+        fx::CodedObject missile;
+        missile.type = 14;
+        missile.record = fx::record_bytes(14, 5, release);
+        // A creature possessing a chest that holds a missile: the missile is
+        // coded among possessions. A loose missile whose projectile is an odd
+        // chest, on the tile after the odd chest lying on (0, 1) in walk order.
+        const fx::BuiltRecord beast = fx::creature(0, 0, 0, 0, 0x0100, 0x0202, 0x0303, 0x0004, 0x0580);
+        fx::StreamTile holder = stored_tile(0, 0, 0, {beast});
+        fx::CodedObject creature = coded(beast, release);
+        creature.species = 4;
+        creature.inner = {chest_object(fx::chest(0, 0, 0, 0), release, 0, false, {missile})};
+        holder.appended = {creature};
+        const fx::BuiltRecord shot = fx::missile(0, 0, 1, 2, 3);
+        fx::StreamTile flying = stored_tile(0, 1, 0, {shot});
+        fx::CodedObject loose = coded(shot, release, 1);
+        loose.inner = {odd};
+        flying.appended = {loose};
+        fx::StreamTile lying = stored_tile(0, 0, 1, {fx::chest(0, 0, 0, 0)});
+        lying.appended = {chest_object(lying.stored[0], release, 1, true)};
+        fx::StreamSave s = stream_save(release, {fx::make_map(2, 2)}, {holder, flying, lying});
+        // A timer link holding an odd chest queues the first entry.
+        s.save.timers.resize(2);
+        s.save.timers[1].ttype = 60;
+        s.save.sync_counts();
+        s.spec.links = {odd};
+        s.spec.postfix_values = {11, 22, 33, 44};
+        Edited e = decoded(std::move(s));
+        auto& full = e.full;
+        const auto& info = e.b.map_info;
+        ASSERT_EQ(postfix_of(full), (Postfix{{9, 11}, {14, 22}, {9, 33}, {9, 44}}));
+
+        EXPECT_TRUE(std::holds_alternative<vek_dungeon::Chest>(
+            full.remove_from_creature(info, 0, 0, 0, 0, 0).value()));
+        EXPECT_EQ(postfix_of(full), (Postfix{{9, 11}, {9, 33}, {9, 44}}));
+        expect_reads_back(full, info);
+        ASSERT_TRUE(full.unlink_dynamic_record(info, 0, 1, 0, 0));
+        EXPECT_EQ(postfix_of(full), (Postfix{{9, 11}, {9, 33}}));
+        expect_reads_back(full, info);
+        ASSERT_TRUE(full.remove_object(info, 0, 0, 1, 0));
+        EXPECT_EQ(postfix_of(full), (Postfix{{9, 11}}));
+        expect_reads_back(full, info);
+    }
+}
+
+TEST(CloudPostfix, APostfixOfOtherTypesIsLeftAlone) {
+    Edited e = contents_save(fx::Release::DosRetail);
+    auto& full = e.full;
+    // As many entries as the chains queue, but not of their types.
+    std::swap(full.record_stream.cloud_postfix[0], full.record_stream.cloud_postfix[1]);
+    ASSERT_EQ(postfix_of(full), (Postfix{{14, 202}, {9, 101}, {9, 303}}));
+    ASSERT_TRUE(full.remove_from_chest(e.b.map_info, 0, 1, 0, 0, 2));
+    EXPECT_EQ(postfix_of(full), (Postfix{{14, 202}, {9, 101}, {9, 303}}));
+}
+
 TEST(DoorStates, AreReadAndSetInTheDoorTilesFloorBits) {
     for (const auto release : releases) {
         SCOPED_TRACE(static_cast<int>(release));
