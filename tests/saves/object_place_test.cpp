@@ -3,6 +3,7 @@
 // each edit written, read back and its linkage checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -194,6 +195,34 @@ TEST(ObjectPlace, TileObjectsListsOnlyLooseItemsThatDecodeByTheirSlots) {
     EXPECT_EQ(listed[0].oid, 0);
 }
 
+TEST(ObjectPlace, TileObjectsBeyondTheStoredChainHaveNoId) {
+    const auto release = fx::Release::DosRetail;
+    // The stored chain holds a door and a weapon; the stream codes a potion behind the weapon too.
+    fx::StreamTile tile = stored_tile(0, 0, 0, {fx::door(0, 0x0E00), fx::weapon(0, 0x0101)});
+    tile.appended = {coded(tile.stored[1], release, 1), coded(fx::potion(0, 0x0202), release, 2)};
+    Edited e = decoded(stream_save(release, {fx::make_map(1, 1)}, {tile}));
+    const auto listed = e.full.tile_objects(e.b.map_info, 0, 0, 0).value();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].oid, 1 << 14 | 5 << 10);
+    EXPECT_EQ(listed[1].slot, 1u);
+    EXPECT_EQ(listed[1].oid, 0);
+    EXPECT_EQ(listed[1].object, DungeonObject(potion(0x0202)));
+}
+
+TEST(ObjectPlace, ATileWhoseBytesTheSaveDoesNotHoldGetsNoNewHead) {
+    Edited e = tile_save(fx::Release::MacRetail);
+    // Map 1's tile list is longer than 2 x 2: its tiles are the map information's, not the save's.
+    vek_dungeon::DungeonMapInfo info = e.b.map_info;
+    info[1].tiles.push_back(0x20);
+    const vek_saves::SaveFileFull before = e.full;
+    EXPECT_EQ(e.full.add_object(info, 1, 0, 0, 0, potion(1)).error().message(),
+              "record stream unavailable: decode_full did not complete");
+    EXPECT_EQ(e.full.save, before.save);
+    EXPECT_EQ(e.full.record_stream, before.record_stream);
+    // Behind an object the tile has already, the new one is linked.
+    EXPECT_EQ(e.full.add_object(info, 1, 1, 1, 0, potion(1)).value(), 1u);
+}
+
 TEST(ObjectPlace, SpawnedCreaturesCarryTheirSpeciesAndLeaveWithTheirPossessions) {
     for (const auto release : releases) {
         SCOPED_TRACE(static_cast<int>(release));
@@ -269,6 +298,12 @@ TEST(ObjectPlaceErrors, EachCheckFailsBeforeAnythingChanges) {
     const auto misc_creature = [](Full& f) {
         f.record_stream.tile_chains[3].appended_records.records[1].rec_type = 4;
     };
+    // Map 1's tile (1, 1) holds objects, but its head would stand behind the list's end.
+    const auto short_list = [](Full& f) { f.save.obj_list.resize(4); };
+    // Map 1's columns start far behind the list's end (the same bytes in either order).
+    const auto far_columns = [](Full& f) {
+        std::fill(f.save.obj_link_arrays.begin() + 6, f.save.obj_link_arrays.end(), 0x32);
+    };
     const std::string unavailable = "record stream unavailable: decode_full did not complete";
     const std::string no_tile = "no tile at map 0 (3, 0)";
 
@@ -285,6 +320,8 @@ TEST(ObjectPlaceErrors, EachCheckFailsBeforeAnythingChanges) {
          "category 16 has no records (must be 0..=10, 14 or 15)"},
         {"append: full", full_weapons, append(0, 0, 0, 0, 5), "category 5 is at its OID index capacity"},
         {"append: unlinkable", lost_weapon, append(0, 0, 1, 0, 6), unavailable},
+        {"append: a head behind the list", short_list, append(1, 1, 1, 0, 6), unavailable},
+        {"append: a new head far behind the list", far_columns, append(1, 0, 0, 0, 6), unavailable},
         {"append: a door on an empty tile", nothing, append(0, 0, 0, 0, 0),
          "category 0 would join the tile's leading fixed records (types 0..=3), which the record stream does "
          "not code in full"},
@@ -348,6 +385,10 @@ TEST(ObjectPlaceErrors, NoEditBringsADoorTeleporterTextOrActuatorAmongTheFixedRe
         door.index_offset = 1;
         ASSERT_EQ(full.append_dynamic_record(e.b.map_info, 0, 0, 0, 1, 0, door).value(), 2u);
         expect_reads_back(full, e.b.map_info);
+        // Behind the weapon, the actuator may leave though a door follows it.
+        vek_saves::SaveFileFull without_actuator = full;
+        ASSERT_TRUE(without_actuator.unlink_dynamic_record(e.b.map_info, 0, 0, 0, 1));
+        expect_reads_back(without_actuator, e.b.map_info);
         // With the actuator and the door gone first, the weapon may go.
         ASSERT_TRUE(full.unlink_dynamic_record(e.b.map_info, 0, 0, 0, 2));
         ASSERT_TRUE(full.unlink_dynamic_record(e.b.map_info, 0, 0, 0, 1));
