@@ -312,6 +312,7 @@ TEST(ContentsErrors, EachCheckFailsBeforeAnythingChanges) {
         {"to chest: a door", nothing, to_chest(1, 0, a_door),
          "content type 0 not allowed (must be a loose item 5/6/7/8/10, not a nested chest)"},
         {"to chest: no stream", no_stream, to_chest(1, 0, potion(1)), unavailable},
+        {"to chest: no stream before the type", no_stream, to_chest(1, 0, chest(0)), unavailable},
         {"to chest: no tile", nothing, to_chest(3, 0, potion(1)), "no tile at map 0 (3, 0)"},
         {"to chest: slot", nothing, to_chest(2, 3, potion(1)),
          "slot 3 out of range (tile has 3 appended records)"},
@@ -356,6 +357,22 @@ TEST(ContentsErrors, EachCheckFailsBeforeAnythingChanges) {
     };
     for (const auto release : releases)
         expect_refusals(contents_save(release), cases);
+}
+
+TEST(DoorStates, FollowTheTileTheRecordStreamWasCodedWith) {
+    Edited e = contents_save(fx::Release::MacRetail);
+    // Map information that says (0, 0) is a floor and (1, 1) a door: the
+    // save's own tiles, over which the stream was decoded, say otherwise.
+    vek_dungeon::DungeonMapInfo info = e.b.map_info;
+    info[0].tiles[0] = 0x20;
+    info[0].tiles[3] = 0x80;
+    EXPECT_EQ(e.full.door_state(info, 0, 0, 0).value(), DoorState::ThreeQuartersClosed);
+    ASSERT_TRUE(e.full.set_door_state(info, 0, 0, 0, DoorState::Closed));
+    EXPECT_EQ(e.full.door_state(info, 0, 0, 0).value(), DoorState::Closed);
+    EXPECT_EQ(e.full.door_state(info, 0, 1, 1).error().message(), "tile floor type 1 is not a door (type 4)");
+    EXPECT_EQ(e.full.set_door_state(info, 0, 1, 1, DoorState::Open).error().message(),
+              "tile floor type 1 is not a door (type 4)");
+    expect_reads_back(e.full, e.b.map_info);
 }
 
 TEST(ContentsErrors, ADoorTileOutsideTheMapInformationIsNoTile) {

@@ -266,6 +266,19 @@ TEST(ValidateLinkage, TheSavesTilesCountNotTheDungeons) {
     }
 }
 
+TEST(ValidateLinkage, EveryByteOfATileListCounts) {
+    for (const auto release : releases) {
+        LinkSave s(release, {1});
+        s.builder.dungeon.object_list = std::vector<std::uint16_t>{weapon0, OBJECT_NULL};
+        const Bytes file = s.builder.build();
+        const auto save = parse(file, release);
+        // A tile list longer than 3 x 2 keeps its own bytes, the one behind the map's tiles too.
+        s.map_info[0].tiles.push_back(0x30);
+        EXPECT_EQ(vek_saves::validate_linkage(save, s.map_info).error(),
+                  "obj_list leading real-head count 1 != has_object tile count 2");
+    }
+}
+
 } // namespace
 
 namespace {
