@@ -1,5 +1,6 @@
 // Inside the objects on tiles: chest contents, creature possessions, door
 // states, and the cloud postfix entries that leave and come with records.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -252,6 +253,30 @@ TEST(DoorStates, AreReadAndSetInTheDoorTilesFloorBits) {
         ASSERT_TRUE(full.set_door_state(info, 0, 0, 1, DoorState::Open));
         expect_reads_back(full, info);
     }
+}
+
+TEST(RecordBuilders, RefuseObjectsOfOtherTypesByTheirRecordType) {
+    const std::pair<DungeonObject, std::uint8_t> refused[] = {
+        {vek_dungeon::Door{}, 0},     {vek_dungeon::Teleporter{}, 1}, {vek_dungeon::Text{}, 2},
+        {vek_dungeon::Actuator{}, 3}, {vek_dungeon::Creature{}, 4},   {vek_dungeon::Missile{}, 14},
+        {vek_dungeon::Cloud{}, 15},
+    };
+    for (const auto& [object, type] : refused) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(vek_saves::make_possession_record(object, false, 1).error().message(),
+                  fmt::format("possession type {} not allowed (must be a loose item 5-10)", type));
+        EXPECT_EQ(
+            vek_saves::make_contained_item_record(object, true).error().message(),
+            fmt::format("content type {} not allowed (must be a loose item 5/6/7/8/10, not a nested chest)",
+                        type));
+        EXPECT_EQ(vek_saves::make_loose_item_record(object, 0, false).error().message(),
+                  "object type is not a loose floor item (must be type 5-10)");
+    }
+    // A possession keeps the given index offset, a chest its class 0.
+    const auto held = vek_saves::make_possession_record(chest(0xE000), true, 2).value();
+    EXPECT_EQ(held.index_offset, 2);
+    EXPECT_EQ(held.chest_class, 0);
+    EXPECT_FALSE(vek_saves::make_possession_record(potion(5), true, std::nullopt).value().index_offset);
 }
 
 // ---- errors -----------------------------------------------------------------
