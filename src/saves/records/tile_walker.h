@@ -11,6 +11,7 @@
 // in any column.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -132,5 +133,21 @@ bool is_teleporter_detail_tile(const TileChainWalker& walker, std::size_t map, s
 std::optional<TeleporterDestination> find_teleporter_detail(const TileChainWalker& walker, std::size_t map,
                                                             std::uint16_t x, std::uint16_t y,
                                                             WalkSteps* steps = nullptr);
+
+// Calls visit(map, x, y, tile byte) for the tiles of every map whose width
+// and height are not 0, as far as the map's tile list holds them, in walk
+// order (maps, then columns, then rows), until a visit answers false.
+template <class Visit> void for_each_listed_tile(const vek_dungeon::DungeonMapInfo& map_info, Visit&& visit) {
+    for (std::size_t m = 0; m < map_info.size(); ++m) {
+        const auto& info = map_info[m];
+        if (info.width == 0 || info.height == 0) continue;
+        const std::size_t n = std::min(std::size_t{info.width} * info.height, info.tiles.size());
+        for (std::size_t t = 0; t < n; ++t) {
+            const auto x = static_cast<std::uint16_t>(t / info.height);
+            const auto y = static_cast<std::uint16_t>(t % info.height);
+            if (!visit(m, x, y, info.tiles[t])) return;
+        }
+    }
+}
 
 } // namespace vek_saves
