@@ -2,6 +2,8 @@
 // lists, teleporter pairs, and what the tile coders read, write and refuse.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <string>
 
@@ -340,27 +342,72 @@ TEST(TileCoder, TeleporterPairEntriesMustFollowTheGeometry) {
         "codes no floor bits");
 }
 
-TEST(TileCoder, SharedChainsStopWithinALinearBudget) {
-    // Every tile of a 32 x 32 map heads the same chain of 1000 teleporters,
-    // which code no bits: followed for each tile they would make a million
-    // entries out of a few kilobytes.
+// A retail save of the given dungeon with a stream of zero bits behind its head.
+Built zero_stream_save(const fx::DungeonBuilder& d) {
+    fx::SaveBuilder s = fx::SaveBuilder::for_release(fx::Release::DosRetail);
+    s.dungeon = d;
+    s.tail.assign(400, 0);
+    return built(s);
+}
+
+// Every tile of a 32 x 32 map heads the same chain of 1000 teleporters,
+// which code no bits: followed for each tile they would make a million
+// entries out of a few kilobytes.
+fx::DungeonBuilder one_chain_under_every_tile() {
     fx::DungeonBuilder d;
     d.add(fx::make_map(32, 32, std::vector<std::uint8_t>(1024, 0x30)));
     for (std::uint16_t i = 0; i < 1000; ++i)
         d.add(fx::teleporter(i + 1 < 1000 ? static_cast<std::uint16_t>(0x0400 | (i + 1)) : 0xFFFE, 0, 0));
     d.object_list = std::vector<std::uint16_t>(1024, 0x0400);
-    fx::SaveBuilder s = fx::SaveBuilder::for_release(fx::Release::DosRetail);
-    s.dungeon = d;
-    s.tail.assign(400, 0);
-    const Built b = built(s);
-    auto full = b.save.decode_full(b.map_info, nullptr);
-    ASSERT_TRUE(full);
-    EXPECT_EQ(full->record_stream_state, vek_saves::RecordStreamState::Partial);
-    EXPECT_EQ(full->record_stream_gap->step, "tile chains");
-    EXPECT_EQ(
-        full->record_stream_gap->error.message(),
-        "the object chains of the save's tiles take more than 97920 steps to follow; their object lists are "
-        "shared or loop");
+    return d;
+}
+
+// Every tile of a 32 x 32 map is a teleporter whose chain (a teleporter to
+// the one tile of map 0, a weapon, 1000 doors and an actuator of type 39)
+// makes it the later tile of a pair with that tile: such tiles code no bits,
+// but each walks the 1000 doors twice to find that out.
+fx::DungeonBuilder later_pair_tiles_on_one_long_chain() {
+    fx::DungeonBuilder d;
+    d.add(fx::make_map(1, 1, {0xB0}));
+    d.add(fx::make_map(32, 32, std::vector<std::uint8_t>(1024, 0xB0)));
+    d.add(fx::teleporter(0x1400, 0, 0));
+    d.add(fx::weapon(0x0000, 0));
+    for (std::uint16_t i = 0; i < 1000; ++i)
+        d.add(fx::door(i + 1 < 1000 ? static_cast<std::uint16_t>(i + 1) : 0x0C00, 0));
+    d.add(fx::actuator(0xFFFE, 39, 0, 0));
+    d.object_list = std::vector<std::uint16_t>(1025, 0x0400);
+    return d;
+}
+
+TEST(TileCoder, SharedChainsStopWithinALinearBudget) {
+    const struct {
+        const char* name;
+        fx::DungeonBuilder dungeon;
+        std::uint64_t budget;
+    } cases[] = {
+        // 16 x (1000 records + 1024 tiles) + 65536.
+        {"one chain under every tile", one_chain_under_every_tile(), 97920},
+        // 16 x (1003 records + 1025 tiles) + 65536.
+        {"later tiles of pairs", later_pair_tiles_on_one_long_chain(), 97984},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Built b = zero_stream_save(c.dungeon);
+        const std::string error = fmt::format("the object chains of the save's tiles take more than {} "
+                                              "steps to follow; their object lists are shared or loop",
+                                              c.budget);
+        auto full = b.save.decode_full(b.map_info, nullptr);
+        ASSERT_TRUE(full);
+        EXPECT_EQ(full->record_stream_state, vek_saves::RecordStreamState::Partial);
+        ASSERT_TRUE(full->record_stream_gap);
+        EXPECT_EQ(full->record_stream_gap->step, "tile chains");
+        EXPECT_EQ(full->record_stream_gap->error.message(), error);
+        const Bytes archive_bytes = archive_for({});
+        const auto archive = vek_graphics::Archive::parse(archive_bytes).value();
+        auto failed = b.save.decode_full(b.map_info, &archive);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().message(), error);
+    }
 }
 
 } // namespace

@@ -159,6 +159,46 @@ SuppressionError unencodable(std::string field, std::string detail) {
     return SuppressionError::unencodable(std::move(field), std::move(detail));
 }
 
+// The entry of one tile as the plan says: no bits for the later tile of a
+// teleporter pair, else its floor bits, fixed records and chain.
+SuppressionResult<TileChain> decode_tile(CheckcodeDecoder& decoder, const TileChainWalker& walker,
+                                         const TilePlan& plan, std::size_t m, std::uint16_t x,
+                                         std::uint16_t y, WalkSteps& steps) {
+    TileChain entry;
+    entry.map_index = m;
+    entry.tile_x = x;
+    entry.tile_y = y;
+    if (plan.floor_mask) {
+        auto bits = decoder.read_masked_byte(*plan.floor_mask);
+        if (!bits) return vek::unexpected(std::move(bits).error());
+        entry.floor_bits = *bits;
+    }
+    if (!plan.reads_chain) {
+        entry.should_read_chain = false;
+        return entry;
+    }
+    for (const ChainEntry fixed : fixed_records(walker, m, x, y, plan.destination, decoder.beta, steps)) {
+        ExistingChainRead read;
+        read.rec_type = fixed.category;
+        if (fixed.category != teleporter_category) {
+            if (codes_actuator_extra(walker, fixed)) {
+                auto extra = read_actuator_extra(decoder);
+                if (!extra) return vek::unexpected(std::move(extra).error());
+                read.actuator_extra = *extra;
+            }
+            auto body = decoder.bits.decode_record(decoder.masks().table(fixed.category),
+                                                   record_size(fixed.category), 1);
+            if (!body) return vek::unexpected(std::move(body).error());
+            read.body = std::move(*body);
+        }
+        entry.existing_chain_reads.push_back(std::move(read));
+    }
+    auto chain = decoder.read_chain(true, true);
+    if (!chain) return vek::unexpected(std::move(chain).error());
+    entry.appended_records = std::move(*chain);
+    return entry;
+}
+
 } // namespace
 
 SuppressionResult<std::vector<TileChain>> decode_tile_chains(CheckcodeDecoder& decoder,
@@ -168,51 +208,20 @@ SuppressionResult<std::vector<TileChain>> decode_tile_chains(CheckcodeDecoder& d
     out.reserve(static_cast<std::size_t>(tile_count(map_info)));
     WalkSteps steps;
     const std::uint64_t budget = walk_budget(walker, map_info);
-    auto done =
-        for_each_tile(map_info,
-                      [&](std::size_t m, std::uint16_t x, std::uint16_t y,
-                          const TileByte& tile) -> SuppressionResult<void> {
-                          if (!tile) return vek::unexpected(tile.error());
-                          const TilePlan plan = plan_tile(walker, *tile, m, x, y, decoder.beta, steps);
-                          TileChain entry;
-                          entry.map_index = m;
-                          entry.tile_x = x;
-                          entry.tile_y = y;
-                          if (plan.floor_mask) {
-                              auto bits = decoder.read_masked_byte(*plan.floor_mask);
-                              if (!bits) return vek::unexpected(std::move(bits).error());
-                              entry.floor_bits = *bits;
-                          }
-                          if (!plan.reads_chain) {
-                              entry.should_read_chain = false;
-                              out.push_back(std::move(entry));
-                              return {};
-                          }
-                          for (const ChainEntry fixed :
-                               fixed_records(walker, m, x, y, plan.destination, decoder.beta, steps)) {
-                              ExistingChainRead read;
-                              read.rec_type = fixed.category;
-                              if (fixed.category != teleporter_category) {
-                                  if (codes_actuator_extra(walker, fixed)) {
-                                      auto extra = read_actuator_extra(decoder);
-                                      if (!extra) return vek::unexpected(std::move(extra).error());
-                                      read.actuator_extra = *extra;
-                                  }
-                                  auto body = decoder.bits.decode_record(
-                                      decoder.masks().table(fixed.category), record_size(fixed.category), 1);
-                                  if (!body) return vek::unexpected(std::move(body).error());
-                                  read.body = std::move(*body);
-                              }
-                              entry.existing_chain_reads.push_back(std::move(read));
-                          }
-                          auto chain = decoder.read_chain(true, true);
-                          if (!chain) return vek::unexpected(std::move(chain).error());
-                          entry.appended_records = std::move(*chain);
-                          out.push_back(std::move(entry));
-                          if (steps.taken > budget)
-                              return vek::unexpected(SuppressionError::chains_too_long(budget));
-                          return {};
-                      });
+    auto done = for_each_tile(map_info,
+                              [&](std::size_t m, std::uint16_t x, std::uint16_t y,
+                                  const TileByte& tile) -> SuppressionResult<void> {
+                                  if (!tile) return vek::unexpected(tile.error());
+                                  const TilePlan plan =
+                                      plan_tile(walker, *tile, m, x, y, decoder.beta, steps);
+                                  auto entry = decode_tile(decoder, walker, plan, m, x, y, steps);
+                                  if (!entry) return vek::unexpected(std::move(entry).error());
+                                  out.push_back(std::move(*entry));
+                                  // Every tile counts, also one that codes nothing.
+                                  if (steps.taken > budget)
+                                      return vek::unexpected(SuppressionError::chains_too_long(budget));
+                                  return {};
+                              });
     if (!done) return vek::unexpected(std::move(done).error());
     return out;
 }
