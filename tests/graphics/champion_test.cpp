@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/archive.h"
+#include "parsed_archive.h"
 #include "support/graphics_builder.h"
 #include "support/internal_failure.h"
 
@@ -25,11 +26,7 @@ using fx::Order;
 
 using Words = std::array<std::uint16_t, 26>;
 
-Archive parsed(const Bytes& input) {
-    auto archive = Archive::parse(input);
-    EXPECT_TRUE(archive) << archive.error().message();
-    return std::move(*archive);
-}
+using vek_graphics_tests::parsed;
 
 // Words 0 to 2 scaled, abilities with high bytes that must not be read, and
 // skill tiers 1 to 16.

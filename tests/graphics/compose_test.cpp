@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/archive.h"
+#include "parsed_archive.h"
 #include "support/graphics_builder.h"
 
 namespace {
@@ -18,11 +19,7 @@ using vek_graphics::Image;
 using Bytes = std::vector<std::uint8_t>;
 using fx::Order;
 
-Archive parsed(const Bytes& input) {
-    auto archive = Archive::parse(input);
-    EXPECT_TRUE(archive) << archive.error().message();
-    return std::move(*archive);
-}
+using vek_graphics_tests::parsed;
 
 Bytes bytes_of(std::optional<ByteView> v) { return v ? Bytes(v->begin(), v->end()) : Bytes{}; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/archive.h"
+#include "parsed_archive.h"
 #include "support/graphics_builder.h"
 
 namespace {
@@ -20,11 +21,7 @@ using vek_graphics::SpriteOffset;
 using Bytes = std::vector<std::uint8_t>;
 using fx::Order;
 
-Archive parsed(const Bytes& input) {
-    auto archive = Archive::parse(input);
-    EXPECT_TRUE(archive) << archive.error().message();
-    return std::move(*archive);
-}
+using vek_graphics_tests::parsed;
 
 Bytes stored(std::string_view text) {
     Bytes out(text.begin(), text.end());

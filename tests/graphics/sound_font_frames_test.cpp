@@ -10,6 +10,7 @@
 #include "graphics/archive.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
+#include "parsed_archive.h"
 #include "png_check.h"
 #include "support/graphics_builder.h"
 
@@ -25,11 +26,7 @@ using vek_graphics::Sfx;
 using Bytes = std::vector<std::uint8_t>;
 using fx::Order;
 
-Archive parsed(const Bytes& input) {
-    auto archive = Archive::parse(input);
-    EXPECT_TRUE(archive) << archive.error().message();
-    return std::move(*archive);
-}
+using vek_graphics_tests::parsed;
 
 Bytes bytes_of(std::span<const std::uint8_t> v) { return Bytes(v.begin(), v.end()); }
 

@@ -17,8 +17,10 @@ inline std::uint64_t load8(const char* p) {
 
 // For eight bytes read as one word: the high bit set in the byte of each byte
 // below 0x20, quote, backslash or from 0x80 on (the bytes a string cannot
-// simply pass over). Bytes above the first such byte may be marked too, but
-// the lowest mark is always exact.
+// simply pass over). No such byte is missed, but a borrow may also mark the
+// bytes above the lowest marked one: on a little-endian machine those come
+// later in memory, so the first mark in memory is exact; on a big-endian one
+// it may come too early, and callers look at the byte it names again.
 inline std::uint64_t care_marks(std::uint64_t w) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
@@ -31,7 +33,8 @@ inline std::uint64_t care_marks(std::uint64_t w) {
 }
 
 // The number of bytes before the first byte that `marks` (nonzero, one mark
-// per byte as care_marks gives) marks, in text order.
+// per byte as care_marks gives) marks, in memory order; see care_marks() for
+// why it may be too small on a big-endian machine, never too large.
 inline std::size_t bytes_before_mark(std::uint64_t marks) {
     if constexpr (std::endian::native == std::endian::little) {
         return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
@@ -66,21 +69,18 @@ inline bool equal(const char* a, const char* b, std::size_t n) {
     return true;
 }
 
-// How many of the eight bytes at `p` are ASCII digits before the first other
-// byte (8 when all are).
+// How many of the eight bytes of `w` (read on a little-endian machine) are
+// ASCII digits before the first other byte (8 when all are).
 inline std::size_t leading_digits(std::uint64_t w) {
     // A byte is a digit when its high nibble is 3 both as it is and with 6
     // added (which carries into the high nibble from ':' on). A carry out of
-    // a byte from 0xFA on reaches only later bytes, after a non-digit.
+    // a byte from 0xFA on reaches only the bytes after it in memory, which
+    // lie behind a non-digit on a little-endian machine.
     constexpr std::uint64_t highs = 0xF0F0F0F0F0F0F0F0ULL;
     constexpr std::uint64_t threes = 0x3030303030303030ULL;
     const std::uint64_t other = ((w & highs) ^ threes) | (((w + 0x0606060606060606ULL) & highs) ^ threes);
     if (other == 0) return 8;
-    if constexpr (std::endian::native == std::endian::little) {
-        return static_cast<std::size_t>(std::countr_zero(other)) / 8;
-    } else {
-        return static_cast<std::size_t>(std::countl_zero(other)) / 8;
-    }
+    return static_cast<std::size_t>(std::countr_zero(other)) / 8;
 }
 
 // The value of the first `k` bytes of `w` (1 to 8 ASCII digits, the first
