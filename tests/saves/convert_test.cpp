@@ -529,4 +529,44 @@ TEST(ConvertSave, AConvertedSaveThatDoesNotReadBackIsRefused) {
         "converted save does not read back: its map_data reads back as 6144 bytes, not the 71680 written");
 }
 
+// A converted save whose object index no longer agrees with its tiles is
+// refused with the violation found.
+TEST(ConvertSave, AConvertedSaveWithABrokenObjectIndexIsRefused) {
+    const fx::StreamSave s = two_map_save(3);
+    const Target target(s.save.dungeon, s.spec);
+    SaveFileFull full = target.decode(ending_with_record_stream(s.save, s.read.end_bit), false);
+    // The door tile's chain head ends the chain at once.
+    ASSERT_GE(full.save.obj_list.size(), 2u);
+    full.save.obj_list[0] = 0xFE;
+    full.save.obj_list[1] = 0xFF;
+    full.record_stream.tile_chains[1 * 3 + 1].existing_chain_reads.clear();
+    for (const SaveVariant to : {SaveVariant::DosRetail, SaveVariant::MacRetail})
+        EXPECT_EQ(target.convert(full, to).error().message(),
+                  "converted save fails the linkage check: has_object tile (map 0, 1, 1) chain head is "
+                  "OBJECT_END_MARKER (0xFFFE)");
+}
+
+// Saves with flipped bits (in their sections and their bit streams) are
+// converted or refused, never anything else.
+TEST(ConvertSave, DamagedSavesAreConvertedOrRefused) {
+    const fx::StreamSave s = fx::sample_stream_save(fx::Release::DosRetail, 3);
+    const Target target(s.save.dungeon, s.spec);
+    const Bytes file = ending_with_record_stream(s.save, s.read.end_bit);
+    std::size_t converted = 0;
+    for (std::size_t i = 0; i < 400; ++i) {
+        Bytes damaged = file;
+        const std::size_t at = vek_saves::SaveFile::headers_size + (i * 7919) % (file.size() - 86);
+        damaged[at] = static_cast<std::uint8_t>(damaged[at] ^ (1u << (i % 8)));
+        auto parsed = vek_saves::SaveFile::parse(damaged, false);
+        if (!parsed) continue;
+        auto full = parsed->decode_full(target.map_info, nullptr);
+        if (!full) continue;
+        for (const SaveVariant to : {SaveVariant::DosRetail, SaveVariant::MacRetail}) {
+            auto got = target.convert(*full, to, true);
+            converted += got ? 1 : 0;
+        }
+    }
+    EXPECT_GT(converted, 0u);
+}
+
 } // namespace

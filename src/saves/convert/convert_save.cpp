@@ -9,6 +9,7 @@
 
 #include "dungeon/record_io.h"
 #include "saves/convert/transcode.h"
+#include "saves/linkage.h"
 #include "support/checked.h"
 
 namespace vek_saves::convert {
@@ -215,13 +216,15 @@ std::optional<std::string> section_mismatch(const SaveFile& read, const SaveFile
     return std::nullopt;
 }
 
-// The converted file must split into the sections it was written from.
+// The converted file must split into the sections it was written from, and
+// its object index must agree with its tiles in the target's geometry.
 std::optional<ConvertError> read_back_error(std::span<const std::uint8_t> bytes, const SaveFile& written,
                                             const vek_dungeon::DungeonMapInfo& map_info) {
     auto read = SaveFile::parse(bytes, written.big_endian);
     if (!read) return ConvertError::not_read_back(read.error().message());
     if (auto mismatch = section_mismatch(*read, written)) return ConvertError::not_read_back(*mismatch);
-    (void)map_info;
+    if (auto valid = validate_linkage(*read, map_info); !valid)
+        return ConvertError::linkage_invalid(std::move(valid).error());
     return std::nullopt;
 }
 
