@@ -1,11 +1,11 @@
 #include "saves/convert/convert_save.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include <fmt/format.h>
-#include <optional>
 
 #include "dungeon/record_io.h"
 #include "saves/convert/transcode.h"
@@ -16,9 +16,9 @@ namespace vek_saves::convert {
 
 namespace {
 
-// Without `force` a DOS target takes at most 16 timers: the engine's table
-// (dos_timer_table_size) overflows in timer-dense areas well before it is
-// full. 256 and more do not fit the DOS save's 8-bit count at all.
+// Without `force` a DOS target takes at most 16 timers, although the refusal
+// names the engine's table of 50; 256 and more do not fit the DOS save's
+// 8-bit count at all.
 constexpr std::size_t dos_timer_refused_from = 17;
 constexpr std::size_t dos_timer_count_overflow = 256;
 // The largest timer count each release's save holds.
@@ -52,8 +52,8 @@ std::vector<MapSummary> map_summary(std::span<const std::uint8_t> map_table, boo
     return out;
 }
 
-// The column links, the object list and the record arrays of the save are
-// laid out by its maps' widths, which the conversion cannot change: the
+// The column links and with them the object list of the save are laid out
+// by its maps' widths, which the conversion cannot change: the
 // target dungeon must have as many maps, each as wide.
 std::optional<ConvertError> map_layout_error(const std::vector<MapSummary>& summary,
                                              const vek_dungeon::DungeonMapInfo& map_info,
