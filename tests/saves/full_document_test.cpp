@@ -2,6 +2,9 @@
 // rebuilt into the save file, with the refusals of both directions.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -218,35 +221,76 @@ std::size_t brackets_of(const std::string& text) {
     return deepest;
 }
 
-TEST(FullDocument, ChainsDeeperThanAReaderFollowsAreNotWritten) {
-    for (const auto release : releases) {
-        const auto nested = [release](std::size_t levels) {
-            fx::StreamSave s{fx::SaveBuilder::for_release(release), {}, {}};
-            s.save.dungeon.add(fx::make_map(1, 1));
-            fx::StreamTile tile;
-            tile.appended.push_back(fx::nested_chests(levels, release));
-            s.spec.tiles.push_back(tile);
-            fx::write_record_stream(s.save, s.spec);
-            Built b = built(s.save);
-            auto full = b.save.decode_full(b.map_info, nullptr).value();
-            return std::pair{std::move(b), std::move(full)};
-        };
-        // A tile chain's records open their arrays at 6 + 2 x level brackets.
-        const auto [b60, full60] = nested(60);
-        const std::string text = text_of(full60, release);
-        EXPECT_EQ(brackets_of(text), 126u);
-        EXPECT_EQ(SaveDump::from_json(text).value().reconstruct(b60.map_info, nullptr).value(), b60.file);
+// Where a nested chain stands in a save's record stream: its builder spec
+// and save are given the chain, and the document names it by `field`.
+struct ChainPlace {
+    const char* field;
+    std::function<void(fx::StreamSave&, const fx::CodedObject&)> put;
+    // The most levels whose document a reader holds: each level opens two
+    // brackets (the record's object and its arrays) below those of the place.
+    std::size_t deepest;
+};
 
-        const auto [b61, full61] = nested(61);
-        const auto doc = SaveDump::full(full61, variant_of(release)).value();
-        auto refused = doc.to_pretty_json();
-        ASSERT_FALSE(refused);
-        EXPECT_EQ(
-            refused.error().message(),
-            "field `record_stream.tile_chains[0].appended_records`: a chain nested 61 levels deep needs 128 "
-            "brackets open at once, more than the 127 a document may hold");
-        // The bit stream itself holds it.
-        EXPECT_EQ(full61.to_bytes_from_fields(b61.map_info, nullptr).value(), b61.file);
+TEST(FullDocument, ChainsDeeperThanAReaderFollowsAreNotWritten) {
+    const ChainPlace places[] = {
+        {"record_stream.tile_chains[0].appended_records",
+         [](fx::StreamSave& s, const fx::CodedObject& o) {
+             fx::StreamTile tile;
+             tile.appended.push_back(o);
+             s.spec.tiles.push_back(tile);
+         },
+         60},
+        {"record_stream.champion_inventory[0][0]",
+         [](fx::StreamSave& s, const fx::CodedObject& o) {
+             s.save.champions.emplace_back();
+             s.save.sync_counts();
+             s.spec.inventory.emplace_back(30);
+             s.spec.inventory[0][0] = o;
+         },
+         61},
+        {"record_stream.cursor_item", [](fx::StreamSave& s, const fx::CodedObject& o) { s.spec.cursor = o; },
+         62},
+        {"record_stream.timer_actuator_links[0].chain",
+         [](fx::StreamSave& s, const fx::CodedObject& o) {
+             s.save.timers.push_back({});
+             s.save.timers.back().ttype = 60;
+             s.save.sync_counts();
+             s.spec.links.push_back(o);
+         },
+         60},
+    };
+    for (const auto release : releases) {
+        for (const auto& place : places) {
+            SCOPED_TRACE(testing::Message() << "release " << static_cast<int>(release) << " " << place.field);
+            const auto nested = [&](std::size_t levels) {
+                fx::StreamSave s{fx::SaveBuilder::for_release(release), {}, {}};
+                s.save.dungeon.add(fx::make_map(1, 1));
+                place.put(s, fx::nested_chests(levels, release));
+                fx::write_record_stream(s.save, s.spec);
+                Built b = built(s.save);
+                auto full = b.save.decode_full(b.map_info, nullptr).value();
+                EXPECT_EQ(full.record_stream_state, vek_saves::RecordStreamState::Whole);
+                return std::pair{std::move(b), std::move(full)};
+            };
+            // Every place's deepest document opens 126 brackets at once.
+            const auto [held, full_held] = nested(place.deepest);
+            const std::string text = text_of(full_held, release);
+            EXPECT_EQ(brackets_of(text), 126u);
+            EXPECT_EQ(SaveDump::from_json(text).value().reconstruct(held.map_info, nullptr).value(),
+                      held.file);
+
+            const auto [deeper, full_deeper] = nested(place.deepest + 1);
+            const auto doc = SaveDump::full(full_deeper, variant_of(release)).value();
+            auto refused = doc.to_pretty_json();
+            ASSERT_FALSE(refused);
+            EXPECT_EQ(
+                refused.error().message(),
+                fmt::format("field `{}`: a chain nested {} levels deep needs 128 brackets open at once, "
+                            "more than the 127 a document may hold",
+                            place.field, place.deepest + 1));
+            // The bit stream itself holds it.
+            EXPECT_EQ(full_deeper.to_bytes_from_fields(deeper.map_info, nullptr).value(), deeper.file);
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "saves/records/tile_chains.h"
@@ -187,6 +189,76 @@ TEST(TeleporterPairs, WhichTileOfAPairCodesItsChain) {
         EXPECT_FALSE(chains[4].should_read_chain);
         expect_stream(full->record_stream, t.sample.read);
         EXPECT_EQ(full->to_bytes_from_fields(t.b.map_info, nullptr).value(), t.b.file);
+    }
+}
+
+TEST(TeleporterPairs, OnlyCertainRecordsHeadingATileNameItsPartner) {
+    // A 1 x 2 map of two teleporter tiles. Tile (0, 1) holds teleporter 0
+    // (to tile (0, 0)) and actuator 0 (type 39). Tile (0, 0) holds record 1
+    // of the category under test, whose second word names (0, 1) and whose
+    // third word's high byte map 0, then actuator 0.
+    const std::vector<std::uint8_t> links = {0x00, 0x00};
+    const vek_dungeon::DungeonMapInfo info = {{{0xB0, 0xB0}, 1, 2, 0}};
+    const Bytes teleporter_to_0_0 = {0x00, 0x0C, 0x00, 0x00, 0x00, 0x00};
+    const Bytes actuator_39 = {0xFE, 0xFF, 39, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const std::set<std::uint8_t> naming = {1, 3, 4, 9, 14};
+    for (std::uint8_t category = 0; category < 16; ++category) {
+        if (category >= 11 && category <= 13) continue;
+        SCOPED_TRACE(static_cast<int>(category));
+        const std::size_t size = fx::record_sizes[category];
+        vek_saves::RawRecordArrays arrays;
+        arrays.arrays[1] = teleporter_to_0_0;
+        arrays.arrays[3] = actuator_39;
+        // Record 0 (the partner's, or filler), record 1 under test, record 2 filler.
+        auto& array = arrays.arrays[category];
+        array.resize(3 * size, 0);
+        const Bytes head = {0x00, 0x0C, 0x20, 0x00, 0x00, 0x00};
+        std::copy(head.begin(), head.begin() + std::min<std::size_t>(size, 6), array.begin() + size);
+        const std::uint16_t head_id = static_cast<std::uint16_t>(category << 10 | 1);
+        const Bytes list = {static_cast<std::uint8_t>(head_id), static_cast<std::uint8_t>(head_id >> 8), 0x00,
+                            0x04};
+        const TileChainWalker walker(links, list, arrays, false, info);
+        ASSERT_TRUE(vek_saves::is_teleporter_detail_tile(walker, 0, 0, 0));
+        const auto to = vek_saves::find_teleporter_detail(walker, 0, 0, 0);
+        if (naming.count(category) != 0) {
+            EXPECT_EQ(to, (vek_saves::TeleporterDestination{0, 0, 1}));
+        } else {
+            EXPECT_FALSE(to);
+        }
+    }
+
+    // A teleporter heading the tile whose record the array holds only in
+    // part (its first four bytes) names nothing.
+    vek_saves::RawRecordArrays cut;
+    cut.arrays[1] = {0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x20, 0x00};
+    cut.arrays[3] = actuator_39;
+    const Bytes list = {0x01, 0x04, 0x00, 0x04};
+    const TileChainWalker walker(links, list, cut, false, info);
+    ASSERT_TRUE(vek_saves::is_teleporter_detail_tile(walker, 0, 0, 0));
+    EXPECT_FALSE(vek_saves::find_teleporter_detail(walker, 0, 0, 0));
+}
+
+TEST(TileCoder, ActuatorsOfCertainTypesCodeAValueAheadOfTheirBody) {
+    // One floor tile holding actuator 0 of each type in turn, over a stream
+    // of zero bits: a value (9 bits) before the body (2 bits) and the empty
+    // chain (1 bit) for the listed types only.
+    const std::set<std::uint8_t> with_value = {27, 29, 39, 44, 45, 48, 50, 65};
+    const std::vector<std::uint8_t> links = {0x00, 0x00};
+    const std::vector<std::uint8_t> list = {0x00, 0x0C};
+    const vek_dungeon::DungeonMapInfo info = {{{0x30}, 1, 1, 0}};
+    const Bytes zeros(4, 0);
+    for (unsigned type = 0; type < 256; ++type) {
+        SCOPED_TRACE(type);
+        vek_saves::RawRecordArrays arrays;
+        arrays.arrays[3] = {0xFE, 0xFF, static_cast<std::uint8_t>(type), 0x00, 0x00, 0x00, 0x00, 0x00};
+        const TileChainWalker walker(links, list, arrays, false, info);
+        vek_saves::SuppressionDecoder reader(zeros);
+        vek_saves::CheckcodeDecoder dec(reader, false, false);
+        const auto chains = vek_saves::decode_tile_chains(dec, walker, info).value();
+        ASSERT_EQ(chains.at(0).existing_chain_reads.size(), 1u);
+        const bool coded = with_value.count(static_cast<std::uint8_t>(type & 0x7F)) != 0;
+        EXPECT_EQ(chains[0].existing_chain_reads[0].actuator_extra.has_value(), coded);
+        EXPECT_EQ(reader.bit_position(), coded ? 12u : 3u);
     }
 }
 
