@@ -4,9 +4,9 @@
 // the save's own map table, its tiles taken from the save's map data.
 //
 // Whatever a whole decode reads, the re-encode must write again byte for
-// byte, and a full document that is written must rebuild the same file;
-// only a beta save whose stream does not open with its marker comes back
-// with the marker.
+// byte, and a full document that is written must rebuild the same file
+// (unless it has no tile chains, which the rebuild refuses); only a beta save
+// whose stream does not open with its marker comes back with the marker.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto read = vek_saves::json::SaveDump::from_json(*text);
     if (!read) __builtin_trap();
     auto rebuilt = read->reconstruct(info, with);
+    if (!rebuilt && !full->record_stream.tile_chains.empty()) __builtin_trap();
     if (rebuilt && !same_file(*rebuilt, input, marker_lost)) __builtin_trap();
     return 0;
 }

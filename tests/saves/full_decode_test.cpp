@@ -111,6 +111,7 @@ TEST(FullDecode, PartialDecodersAndViews) {
         s.save.dungeon.text_words = {0x1D1F, 0x0000};
         s.save.dungeon.add(fx::text(0xFFFE, 0x0000)); // "HI" at word 0
         s.save.dungeon.add(fx::text(0xFFFE, 0x0002)); // not an inscription
+        s.save.dungeon.add(fx::text(0xFFFE, 0x0004)); // nor this
         s.save.dungeon.add(fx::text(0xFFFE, 5 << 3)); // beyond the words
         const Built b = built(s.save);
         const auto& save = b.save;
@@ -136,10 +137,11 @@ TEST(FullDecode, PartialDecodersAndViews) {
         EXPECT_EQ(save.actuator_records().size(), s.save.dungeon.records[3].size());
         const auto texts = save.text_records();
         ASSERT_EQ(texts.size(), s.save.dungeon.records[2].size());
-        const std::size_t first = texts.size() - 3;
-        const auto inscriptions = save.inscriptions();
-        ASSERT_FALSE(inscriptions.empty());
-        EXPECT_EQ(inscriptions.back(), (std::pair<std::size_t, std::string>{first, "HI"}));
+        const std::size_t first = texts.size() - 4;
+        auto inscriptions = save.inscriptions();
+        // Of the four texts added last, only the first is an inscription.
+        std::erase_if(inscriptions, [first](const auto& i) { return i.first < first; });
+        EXPECT_EQ(inscriptions, (std::vector<std::pair<std::size_t, std::string>>{{first, "HI"}}));
         EXPECT_EQ(save.text_database().value().words.size(), 2u);
         EXPECT_EQ(save.sg_words().to_file_header(), save.dungeon_header);
     }

@@ -213,7 +213,8 @@ TEST(TeleporterPairs, OnlyCertainRecordsHeadingATileNameItsPartner) {
         auto& array = arrays.arrays[category];
         array.resize(3 * size, 0);
         const Bytes head = {0x00, 0x0C, 0x20, 0x00, 0x00, 0x00};
-        std::copy(head.begin(), head.begin() + std::min<std::size_t>(size, 6), array.begin() + size);
+        for (std::size_t i = 0; i < std::min<std::size_t>(size, head.size()); ++i)
+            array[size + i] = head[i];
         const std::uint16_t head_id = static_cast<std::uint16_t>(category << 10 | 1);
         const Bytes list = {static_cast<std::uint8_t>(head_id), static_cast<std::uint8_t>(head_id >> 8), 0x00,
                             0x04};
