@@ -86,9 +86,10 @@ public:
                                   std::uint16_t height);
     // A category whose objects have no record (11 to 13, or above 15).
     static EditProblem category_without_records(std::uint8_t category);
-    // A door, teleporter, text or actuator that would become one of the
-    // leading fixed records of a tile whose chain holds only such records:
-    // the record stream codes those only in part, from the stored records.
+    // A door, teleporter, text or actuator that an edit would make one of the
+    // leading fixed records of a tile's chain (appended behind only such
+    // records, or brought forward by unlinking the object before it): the
+    // record stream codes those only in part, from the stored records.
     static EditProblem joins_fixed_records(std::uint8_t category);
     // The record stream was not decoded whole, so it is not written back.
     static EditProblem record_stream_not_decoded();

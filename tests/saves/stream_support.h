@@ -114,6 +114,17 @@ struct Built {
     vek_dungeon::DungeonMapInfo map_info;
 };
 
+// A tile whose stored object list is `stored`, nothing coded for it yet.
+inline fx::StreamTile stored_tile(std::size_t map, std::uint8_t x, std::uint8_t y,
+                                  std::vector<fx::BuiltRecord> stored) {
+    fx::StreamTile t;
+    t.map = map;
+    t.x = x;
+    t.y = y;
+    t.stored = std::move(stored);
+    return t;
+}
+
 inline Built built(const fx::SaveBuilder& builder) {
     Built b{builder.build(), {}, dungeon_map_info(builder.dungeon)};
     b.save = parse(b.file, builder.release);

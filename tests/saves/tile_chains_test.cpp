@@ -47,16 +47,6 @@ TileChainWalker walker_of(const vek_saves::SaveFile& save, const vek_dungeon::Du
                            save.save_map_info(info));
 }
 
-fx::StreamTile stored_tile(std::size_t map, std::uint8_t x, std::uint8_t y,
-                           std::vector<fx::BuiltRecord> stored) {
-    fx::StreamTile t;
-    t.map = map;
-    t.x = x;
-    t.y = y;
-    t.stored = std::move(stored);
-    return t;
-}
-
 TEST(TileWalker, FollowsEachTilesListThroughTheRecordArrays) {
     for (const auto release : releases) {
         // Map 0 is 3 x 3; tiles (1, 0) and (1, 2) hold objects, so (1, 2)'s
