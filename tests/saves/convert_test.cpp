@@ -559,7 +559,7 @@ TEST(ConvertSave, DamagedSavesAreConvertedOrRefused) {
         damaged[at] = static_cast<std::uint8_t>(damaged[at] ^ (1u << (i % 8)));
         auto parsed = vek_saves::SaveFile::parse(damaged, false);
         if (!parsed) continue;
-        auto full = parsed->decode_full(target.map_info, nullptr);
+        auto full = parsed->decode_full(target.map_info, target.archive());
         if (!full) continue;
         for (const SaveVariant to : {SaveVariant::DosRetail, SaveVariant::MacRetail}) {
             auto got = target.convert(*full, to, true);
