@@ -13,29 +13,12 @@
 #include <span>
 
 #include "convert/save_detect.h"
-#include "dungeon/map.h"
 #include "graphics/archive.h"
+#include "save_map_info.h"
 #include "saves/json/save_dump.h"
 #include "saves/reencode.h"
 
 namespace {
-
-vek_dungeon::DungeonMapInfo map_info_of(const vek_saves::SaveFile& save) {
-    vek_dungeon::DungeonMapInfo info;
-    const auto order = vek_dungeon::byte_order_from_big_endian(save.big_endian);
-    const std::span<const std::uint8_t> table(save.map_table);
-    for (std::size_t at = 0; at + vek_dungeon::Map::size <= table.size(); at += vek_dungeon::Map::size) {
-        const auto map = vek_dungeon::Map::parse(table.subspan(at), order);
-        if (!map) break;
-        vek_dungeon::MapInfo m;
-        m.width = map->width();
-        m.height = map->height();
-        m.map_offset = map->map_offset;
-        m.tiles.assign(std::size_t{m.width} * m.height, 0);
-        info.push_back(std::move(m));
-    }
-    return save.save_map_info(info);
-}
 
 bool same_file(const std::vector<std::uint8_t>& out, std::span<const std::uint8_t> in,
                bool beta_marker_lost) {
@@ -62,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto detected = vek_convert::detect_save(input);
     if (!detected) return 0;
     const vek_saves::SaveFile& save = detected->save;
-    const auto info = map_info_of(save);
+    const auto info = fuzz_saves::map_info_of(save);
     const vek_graphics::Archive* with = archive ? &*archive : nullptr;
     auto full = save.decode_full(info, with);
     if (!full || full->record_stream_state != vek_saves::RecordStreamState::Whole) return 0;

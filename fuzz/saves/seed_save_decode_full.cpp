@@ -5,11 +5,7 @@
 
 int main(int argc, char** argv) {
     std::vector<seed_saves::Seed> seeds;
-    const std::pair<seed_saves::fx::Release, const char*> releases[] = {
-        {seed_saves::fx::Release::DosRetail, "dos"},
-        {seed_saves::fx::Release::MacRetail, "mac"},
-        {seed_saves::fx::Release::DosBeta, "beta"}};
-    for (const auto& [release, name] : releases) {
+    for (const auto& [release, name] : seed_saves::releases) {
         for (std::uint32_t seed = 0; seed < 4; ++seed) {
             const auto sample = seed_saves::fx::sample_stream_save(release, seed);
             const auto file = sample.save.build();

@@ -16,10 +16,12 @@ namespace fx = vek_fixtures;
 
 using seed_corpus::Seed;
 
+// The three releases and the names their seeds carry.
+inline constexpr std::pair<fx::Release, const char*> releases[] = {
+    {fx::Release::DosRetail, "dos"}, {fx::Release::MacRetail, "mac"}, {fx::Release::DosBeta, "beta"}};
+
 inline std::vector<Seed> save_files() {
     std::vector<Seed> seeds;
-    const std::pair<fx::Release, const char*> releases[] = {
-        {fx::Release::DosRetail, "dos"}, {fx::Release::MacRetail, "mac"}, {fx::Release::DosBeta, "beta"}};
     for (const auto& [release, name] : releases) {
         seeds.emplace_back(std::string("empty_") + name, fx::SaveBuilder::for_release(release).build());
         for (std::uint32_t seed = 0; seed < 6; ++seed)

@@ -1,8 +1,8 @@
 #include "saves/party_edit.h"
 
+#include <algorithm>
 #include <array>
 
-#include "saves/object_place/lookup.h"
 #include "saves/records/stream_edit.h"
 #include "saves/reencode.h"
 
@@ -29,6 +29,13 @@ auto slot_of(Full& full, std::size_t hero, const InventorySlot& slot)
     if (*index >= slots.size())
         return vek::unexpected(EditProblem::slot_index(static_cast<std::uint8_t>(*index)));
     return &slots[*index];
+}
+
+// Whether the re-encode writes the record stream of the save, and with it
+// the inventories and the cursor item: it was decoded whole, and has the
+// tile chains the re-encode needs.
+bool writes_record_stream(const SaveFileFull& full) {
+    return full.record_stream_state == RecordStreamState::Whole && !full.record_stream.tile_chains.empty();
 }
 
 } // namespace
@@ -70,6 +77,7 @@ vek::Result<void, InventoryError> SaveFileFull::set_inventory_item(std::size_t h
                                                                    const std::optional<DungeonObject>& item) {
     auto at = slot_of(*this, hero, slot);
     if (!at) return vek::unexpected(std::move(at).error());
+    if (!writes_record_stream(*this)) return vek::unexpected(EditProblem::record_stream_not_decoded());
     std::optional<CheckcodeRecord> record;
     if (item) {
         auto held = make_held_item_record(*item, save.big_endian);
@@ -81,9 +89,7 @@ vek::Result<void, InventoryError> SaveFileFull::set_inventory_item(std::size_t h
 }
 
 vek::Result<void, PartyEditError> SaveFileFull::set_cursor_item(const std::optional<DungeonObject>& item) {
-    // The re-encode writes the cursor item only with a record stream decoded whole.
-    if (record_stream_state != RecordStreamState::Whole || record_stream.tile_chains.empty())
-        return vek::unexpected(EditProblem::record_stream_not_decoded());
+    if (!writes_record_stream(*this)) return vek::unexpected(EditProblem::record_stream_not_decoded());
     std::optional<CheckcodeRecord> record;
     if (item) {
         auto held = make_held_item_record(*item, save.big_endian);

@@ -41,10 +41,11 @@ struct SlotNumber {
 };
 using InventorySlot = std::variant<FixedSlot, PackSlot, SlotNumber>;
 
-using InventoryError =
-    EditError<struct InventoryErrorTag, EditFault::HeroIndex, EditFault::SlotIndex, EditFault::NotHoldable>;
-// Of the first four variants only NotHoldable is returned; RecordStreamNotDecoded
-// refuses an edit the re-encode would not write.
+// RecordStreamNotDecoded refuses an edit the re-encode would not write: the
+// record stream was not decoded whole, or has no tile chains.
+using InventoryError = EditError<struct InventoryErrorTag, EditFault::HeroIndex, EditFault::SlotIndex,
+                                 EditFault::NotHoldable, EditFault::RecordStreamNotDecoded>;
+// Of the first four variants only NotHoldable is returned.
 using PartyEditError =
     EditError<struct PartyEditErrorTag, EditFault::MapIndex, EditFault::Coordinate, EditFault::HeroIndex,
               EditFault::NotHoldable, EditFault::RecordStreamNotDecoded>;

@@ -149,7 +149,7 @@ TEST(PartyInventoryErrors, EachCheckFailsBeforeAnythingChanges) {
     }
 }
 
-TEST(PartyInventoryErrors, TheCursorItemOfAStreamThatIsNotWrittenIsRefused) {
+TEST(PartyInventoryErrors, EditsTheReencodeWouldNotWriteAreRefused) {
     const std::string refused =
         "record stream not decoded: decode_full did not complete, so the edit would not be written";
     const Edited e = party_save(fx::Release::DosRetail);
@@ -162,11 +162,23 @@ TEST(PartyInventoryErrors, TheCursorItemOfAStreamThatIsNotWrittenIsRefused) {
         EXPECT_EQ(r.error().kind(), vek_saves::EditFault::RecordStreamNotDecoded);
         EXPECT_EQ(r.error().message(), refused);
         EXPECT_EQ(full.set_cursor_item(std::nullopt).error().message(), refused);
+        EXPECT_EQ(full.set_inventory_item(0, FixedSlot::Head, std::nullopt).error().message(), refused);
+        // Reading is fine; a wrong hero or slot is reported as such.
+        EXPECT_TRUE(full.inventory_item(0, FixedSlot::Head));
+        EXPECT_EQ(full.set_inventory_item(0, SlotNumber{30}, std::nullopt).error().message(),
+                  "inventory slot index 30 out of range (0..=29)");
         EXPECT_EQ(full.record_stream, e.full.record_stream);
     }
     vek_saves::SaveFileFull gameplay_only = e.full;
     gameplay_only.record_stream = {};
     EXPECT_EQ(gameplay_only.set_cursor_item(DungeonObject(potion(1))).error().message(), refused);
+
+    // Decoded whole, but without tiles the re-encode passes the record stream over.
+    const Edited no_maps = decoded(stream_save(fx::Release::MacRetail, {}, {}, 1));
+    vek_saves::SaveFileFull full = no_maps.full;
+    ASSERT_EQ(full.record_stream.champion_inventory.size(), 1u);
+    EXPECT_EQ(full.set_inventory_item(0, PackSlot{3}, DungeonObject(potion(1))).error().message(), refused);
+    EXPECT_EQ(full.set_cursor_item(DungeonObject(potion(1))).error().message(), refused);
 
     // A save decoded with an empty party has no inventories.
     const Edited empty = decoded(stream_save(fx::Release::MacRetail, {fx::make_map(1, 1)}, {}));

@@ -1,8 +1,6 @@
 // Objects on tiles: appending to and unlinking from a tile's object chain,
 // in the record stream and in the save's object index at once, and the
 // operations on loose items and creatures built on them.
-#include <fmt/format.h>
-
 #include "dungeon/tile.h"
 #include "saves/linkage.h"
 #include "saves/object_place/lookup.h"
