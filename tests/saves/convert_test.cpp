@@ -387,8 +387,8 @@ TEST(ConvertSave, AStreamThatWasNotDecodedCannotChangeByteOrder) {
     full.record_stream_state = vek_saves::RecordStreamState::NotDecoded;
     full.record_stream.tile_chains.clear();
     EXPECT_EQ(target.convert(full, SaveVariant::MacRetail).error().message(),
-              "source's record stream is not decoded in full; its objects cannot be carried into the other "
-              "byte order");
+              "source's record stream is not decoded in full; its objects cannot follow a change of byte "
+              "order, map height or timer count");
     EXPECT_EQ(target.convert(full, SaveVariant::DosRetail).value(), file);
 
     // One decoded only in part is refused by the re-encoder, behind the conversion's prefix.
@@ -402,6 +402,45 @@ TEST(ConvertSave, AStreamThatWasNotDecodedCannotChangeByteOrder) {
                             0),
               0u)
         << message;
+}
+
+// A save decoded only as far as its gameplay sections, as the gameplay road
+// holds it: its record stream stays in the stored bits behind the head.
+SaveFileFull gameplay_only(const Bytes& file, bool big_endian) {
+    SaveFileFull full;
+    full.save = vek_saves::SaveFile::parse(file, big_endian).value();
+    full.gameplay = full.save.decode_gameplay_sections().value();
+    full.dungeon_header = full.save.dungeon_header;
+    full.header = full.save.header;
+    return full;
+}
+
+// A forced conversion that cuts the timer list shortens the head, so the
+// stored bits behind it would start inside the timers cut off: a stream
+// that was not decoded cannot follow, in either byte order.
+TEST(ConvertSave, AStreamThatWasNotDecodedCannotFollowACutTimerList) {
+    fx::SaveBuilder save = fx::sample_save(fx::Release::DosRetail, 2);
+    fx::BuiltTimer timer;
+    timer.w_00 = 0x5A5A;
+    timer.ttype = 3;
+    timer.val_a = 0x1234;
+    save.timers.resize(300, timer);
+    save.sync_counts();
+    const Target target(save.dungeon, {});
+    const SaveFileFull full = gameplay_only(save.build(), false);
+    ASSERT_EQ(full.gameplay.timers.size(), 300u);
+    for (const SaveVariant to : {SaveVariant::DosRetail, SaveVariant::MacRetail}) {
+        auto got = target.convert(full, to, true);
+        ASSERT_FALSE(got) << "converted to " << int(to);
+        EXPECT_EQ(got.error().message(),
+                  "source's record stream is not decoded in full; its objects cannot follow a change of "
+                  "byte order, map height or timer count");
+    }
+    // Without a cut the stored bits keep their place behind the head.
+    save.timers.resize(200);
+    save.sync_counts();
+    const Bytes file = save.build();
+    EXPECT_EQ(target.convert(gameplay_only(file, false), SaveVariant::DosRetail, true).value(), file);
 }
 
 // A two-map save whose first map is 4 wide and `height` tall, with a door

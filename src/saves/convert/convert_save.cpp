@@ -167,8 +167,9 @@ std::vector<TileChain> rebuild_tile_chains(const std::vector<TileChain>& old,
 
 // The objects of a record stream that was never decoded (or holds no tile
 // chains, which the re-encoder then does not write) stay in the stored
-// stream as they were coded: they can follow neither a change of byte order
-// nor one of the map heights.
+// stream as they were coded, copied from where the new head ends: they can
+// follow neither a change of byte order nor one of the map heights, nor a
+// head shortened by a cut timer list.
 bool record_stream_carried(const SaveFileFull& full) {
     if (full.record_stream_state == RecordStreamState::Partial) return true; // the re-encoder refuses it
     return full.record_stream_state == RecordStreamState::Whole && !full.record_stream.tile_chains.empty();
@@ -178,11 +179,16 @@ bool links_a_chain(const Timer& timer) {
     return timer.ttype == timer_link_type_a || timer.ttype == timer_link_type_b;
 }
 
+// The number of timers the target's save holds of `timers`.
+std::size_t kept_timer_count(std::size_t timers, bool to_big) {
+    return std::min(timers, to_big ? mac_max_timer_count : dos_max_timer_count);
+}
+
 // The timer count the target's save holds, and the timer list and its
 // actuator links cut to it so that the count and the list agree.
 void clamp_timers(SaveFileFull& out, bool to_big) {
     auto& timers = out.gameplay.timers;
-    const std::size_t count = std::min(timers.size(), to_big ? mac_max_timer_count : dos_max_timer_count);
+    const std::size_t count = kept_timer_count(timers.size(), to_big);
     out.gameplay.savegamebuffer.timer_count_raw = static_cast<std::uint16_t>(count);
     if (timers.size() <= count) return;
     timers.resize(count);
@@ -284,7 +290,8 @@ ConvertResult<std::vector<std::uint8_t>> convert_save(const SaveFileFull& full, 
     const std::vector<MapSummary> summary = map_summary(source.map_table, from_big);
     if (auto e = map_layout_error(summary, map_info, maps)) return vek::unexpected(std::move(*e));
     const bool heights_change = any_height_changes(summary, map_info);
-    if ((from_big != to_big || heights_change) && !record_stream_carried(full))
+    const bool timers_cut = kept_timer_count(k, to_big) < k;
+    if ((from_big != to_big || heights_change || timers_cut) && !record_stream_carried(full))
         return vek::unexpected(ConvertError::record_stream_not_decoded());
 
     SaveFileFull out = full;

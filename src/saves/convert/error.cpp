@@ -84,8 +84,8 @@ std::string ConvertError::message() const {
                            "to a map of another width is not supported",
                            first_, second_, third_);
     case Kind::RecordStreamNotDecoded:
-        return "source's record stream is not decoded in full; its objects cannot be carried into the "
-               "other byte order";
+        return "source's record stream is not decoded in full; its objects cannot follow a change of byte "
+               "order, map height or timer count";
     case Kind::NotReadBack:
         return fmt::format("converted save does not read back: {}", text_);
     case Kind::LinkageInvalid:

@@ -23,7 +23,8 @@ public:
         // The target dungeon's maps differ from the save's in number or width.
         MapCountMismatch,
         MapWidthMismatch,
-        // The objects of a record stream that was not decoded cannot change byte order.
+        // The objects of a record stream that was not decoded cannot change
+        // byte order or follow a change of map heights or of the timer list.
         RecordStreamNotDecoded,
         // The converted save failed the check it gets before it is returned.
         NotReadBack,
