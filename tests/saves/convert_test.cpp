@@ -443,14 +443,44 @@ TEST(ConvertSave, AStreamThatWasNotDecodedCannotFollowACutTimerList) {
     EXPECT_EQ(target.convert(gameplay_only(file, false), SaveVariant::DosRetail, true).value(), file);
 }
 
-// A two-map save whose first map is 4 wide and `height` tall, with a door
-// and its appended objects on tile (1, 1).
-fx::StreamSave two_map_save(std::size_t height) {
+// The tiles of a two-map dungeon: the first map 4 wide, with a door on
+// (1, 1) in the save; the second 2 wide, with a tile of type 2 and one of
+// type 6 on row 1. `added` fills the rows from 3 on, as the target's tiles do.
+std::vector<std::uint8_t> two_map_tiles(std::size_t map, std::size_t height, bool door,
+                                        std::uint8_t (*added)(std::size_t y)) {
+    const std::size_t width = map == 0 ? 4 : 2;
+    std::vector<std::uint8_t> tiles(width * height, 0x20);
+    for (std::size_t x = 0; x < width; ++x) {
+        for (std::size_t y = 0; y < height; ++y) {
+            std::uint8_t& t = tiles[x * height + y];
+            if (map == 1 && y == 1) t = x == 0 ? 0x40 : 0xC0;
+            if (y >= 3 && added != nullptr) t = added(y);
+        }
+    }
+    if (door) tiles[1 * height + 1] = 0x80;
+    return tiles;
+}
+
+// The two maps of the save and of the target, with lists behind their tiles
+// and filler before the second, so that bytes lie between and after them.
+fx::DungeonBuilder two_maps(std::size_t first_height, std::size_t second_height, bool door,
+                            std::uint8_t (*added)(std::size_t y)) {
+    fx::DungeonBuilder d;
+    d.add(fx::make_map(4, first_height, two_map_tiles(0, first_height, door, added), 0)
+              .with_lists({1, 2}, {3}, {}, {4}));
+    fx::BuiltMap second = fx::make_map(2, second_height, two_map_tiles(1, second_height, false, added), 1);
+    second.with_lists({5}, {}, {6, 7}, {});
+    second.gap_before = 2;
+    d.add(std::move(second));
+    return d;
+}
+
+// A two-map save whose first map is 4 wide and `height` tall and whose
+// second is 2 wide and `second_height` tall, with a door and its appended
+// objects on tile (1, 1) of the first.
+fx::StreamSave two_map_save(std::size_t height, std::size_t second_height = 3) {
     fx::StreamSave s{fx::SaveBuilder::for_release(fx::Release::DosRetail), {}, {}};
-    std::vector<std::uint8_t> tiles(4 * height, 0x20);
-    tiles[1 * height + 1] = 0x80;
-    s.save.dungeon.add(fx::make_map(4, height, tiles, 0));
-    s.save.dungeon.add(fx::make_map(2, 3, {0x20, 0x40, 0x20, 0x20, 0xC0, 0x20}, 1));
+    s.save.dungeon = two_maps(height, second_height, true, nullptr);
     fx::StreamTile door;
     door.map = 0;
     door.x = 1;
@@ -466,75 +496,91 @@ fx::StreamSave two_map_save(std::size_t height) {
     return s;
 }
 
-// The target dungeon: the same two maps, the first `height` tall, its rows
-// from 3 on tiles with the object flag set.
-fx::DungeonBuilder two_map_target(std::size_t height) {
-    fx::DungeonBuilder d;
-    std::vector<std::uint8_t> tiles(4 * height, 0x20);
-    for (std::size_t x = 0; x < 4; ++x) {
-        for (std::size_t y = 3; y < height; ++y)
-            tiles[x * height + y] = static_cast<std::uint8_t>(0x31 + y);
-    }
-    d.add(fx::make_map(4, height, tiles, 0));
-    d.add(fx::make_map(2, 3, {0x20, 0x40, 0x20, 0x20, 0xC0, 0x20}, 1));
-    return d;
+// The target dungeon: the same two maps, the first `height` and the second
+// `second_height` tall, their rows from 3 on tiles with the object flag set.
+fx::DungeonBuilder two_map_target(std::size_t height, std::size_t second_height = 3) {
+    return two_maps(height, second_height, false,
+                    [](std::size_t y) { return static_cast<std::uint8_t>(0x31 + y); });
 }
 
 // A map whose height changes keeps each column's first rows, tiles and
 // chains; rows it gains take the target's tiles without their object flag
 // (or 0 without a target body) and empty chains; rows it loses are dropped.
+// The bytes between and after the maps' tiles stay, and a map that keeps
+// its size keeps its tiles and chains.
 TEST(ConvertSave, AMapThatChangesHeightKeepsItsColumnsRows) {
     struct Case {
-        std::size_t from;
-        std::size_t to;
+        std::array<std::size_t, 2> from;
+        std::array<std::size_t, 2> to;
         bool with_bodies;
     };
-    for (const Case c : {Case{3, 5, true}, Case{3, 5, false}, Case{5, 3, true}}) {
-        SCOPED_TRACE(::testing::Message() << c.from << " rows to " << c.to << ", bodies " << c.with_bodies);
-        const fx::StreamSave s = two_map_save(c.from);
+    const Case cases[] = {
+        {{3, 3}, {5, 3}, true}, {{3, 3}, {5, 3}, false}, {{5, 3}, {3, 3}, true},
+        {{3, 3}, {3, 5}, true}, {{3, 5}, {3, 2}, true},  {{5, 2}, {3, 4}, false},
+    };
+    const std::size_t widths[] = {4, 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "rows " << c.from[0] << ", " << c.from[1] << " to " << c.to[0]
+                                          << ", " << c.to[1] << ", bodies " << c.with_bodies);
+        const fx::StreamSave s = two_map_save(c.from[0], c.from[1]);
+        std::vector<std::uint16_t> offsets;
+        s.save.dungeon.tile_block(&offsets);
+        ASSERT_EQ(offsets.size(), 2u);
         const Target source(s.save.dungeon, s.spec);
         const Bytes file = ending_with_record_stream(s.save, s.read.end_bit);
         const SaveFileFull full = source.decode(file, false);
-        const Target target(two_map_target(c.to), s.spec);
+        const Target target(two_map_target(c.to[0], c.to[1]), s.spec);
         const std::vector<vek_dungeon::MapBody> no_bodies;
+
+        // The source's bytes outside the tiles in place, each map's columns
+        // cut or lengthened to the target's height.
+        Bytes want;
+        const Bytes& old = full.save.map_data;
+        std::size_t kept_from = 0;
+        for (std::size_t m = 0; m < 2; ++m) {
+            want.insert(want.end(), old.begin() + static_cast<std::ptrdiff_t>(kept_from),
+                        old.begin() + offsets[m]);
+            for (std::size_t x = 0; x < widths[m]; ++x) {
+                for (std::size_t y = 0; y < c.to[m]; ++y) {
+                    if (y < c.from[m])
+                        want.push_back(old[offsets[m] + x * c.from[m] + y]);
+                    else
+                        want.push_back(c.with_bodies ? static_cast<std::uint8_t>(0x21 + y) : 0);
+                }
+            }
+            kept_from = offsets[m] + widths[m] * c.from[m];
+        }
+        want.insert(want.end(), old.begin() + static_cast<std::ptrdiff_t>(kept_from), old.end());
 
         for (const SaveVariant to : {SaveVariant::DosRetail, SaveVariant::MacRetail}) {
             auto got = cv::convert_save(full, to, target.map_info, target.maps,
                                         c.with_bodies ? target.bodies : no_bodies, target.archive(), false);
             ASSERT_TRUE(got) << got.error().message();
             const SaveFileFull out = target.decode(*got, vek_saves::is_big_endian(to));
-
-            Bytes want;
-            const Bytes& old = full.save.map_data;
-            for (std::size_t x = 0; x < 4; ++x) {
-                for (std::size_t y = 0; y < c.to; ++y) {
-                    if (y < c.from)
-                        want.push_back(old[x * c.from + y]);
-                    else
-                        want.push_back(c.with_bodies ? static_cast<std::uint8_t>(0x21 + y) : 0);
-                }
-            }
-            want.insert(want.end(), old.begin() + static_cast<std::ptrdiff_t>(4 * c.from), old.end());
             EXPECT_EQ(out.save.map_data, want);
 
             const auto& before = full.record_stream.tile_chains;
             const auto& after = out.record_stream.tile_chains;
-            ASSERT_EQ(after.size(), 4 * c.to + 6);
-            for (std::size_t x = 0; x < 4; ++x) {
-                for (std::size_t y = 0; y < c.to; ++y) {
-                    const auto& chain = after[x * c.to + y];
-                    EXPECT_EQ(chain.tile_y, y);
-                    if (y >= c.from) {
-                        EXPECT_TRUE(chain.should_read_chain);
-                        EXPECT_TRUE(chain.existing_chain_reads.empty());
-                        EXPECT_TRUE(chain.appended_records.records.empty());
-                    } else if (to == SaveVariant::DosRetail) {
-                        EXPECT_EQ(chain, before[x * c.from + y]);
+            ASSERT_EQ(after.size(), 4 * c.to[0] + 2 * c.to[1]);
+            std::size_t at = 0, was = 0;
+            for (std::size_t m = 0; m < 2; ++m) {
+                for (std::size_t x = 0; x < widths[m]; ++x) {
+                    for (std::size_t y = 0; y < c.to[m]; ++y) {
+                        const auto& chain = after[at + x * c.to[m] + y];
+                        EXPECT_EQ(chain.map_index, m);
+                        EXPECT_EQ(chain.tile_x, x);
+                        EXPECT_EQ(chain.tile_y, y);
+                        if (y >= c.from[m]) {
+                            EXPECT_TRUE(chain.should_read_chain);
+                            EXPECT_TRUE(chain.existing_chain_reads.empty());
+                            EXPECT_TRUE(chain.appended_records.records.empty());
+                        } else if (to == SaveVariant::DosRetail) {
+                            EXPECT_EQ(chain, before[was + x * c.from[m] + y]);
+                        }
                     }
                 }
-            }
-            if (to == SaveVariant::DosRetail) {
-                EXPECT_TRUE(std::equal(after.end() - 6, after.end(), before.end() - 6));
+                at += widths[m] * c.to[m];
+                was += widths[m] * c.from[m];
             }
         }
     }
