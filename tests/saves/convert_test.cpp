@@ -415,34 +415,6 @@ SaveFileFull gameplay_only(const Bytes& file, bool big_endian) {
     return full;
 }
 
-// A forced conversion that cuts the timer list shortens the head, so the
-// stored bits behind it would start inside the timers cut off: a stream
-// that was not decoded cannot follow, in either byte order.
-TEST(ConvertSave, AStreamThatWasNotDecodedCannotFollowACutTimerList) {
-    fx::SaveBuilder save = fx::sample_save(fx::Release::DosRetail, 2);
-    fx::BuiltTimer timer;
-    timer.w_00 = 0x5A5A;
-    timer.ttype = 3;
-    timer.val_a = 0x1234;
-    save.timers.resize(300, timer);
-    save.sync_counts();
-    const Target target(save.dungeon, {});
-    const SaveFileFull full = gameplay_only(save.build(), false);
-    ASSERT_EQ(full.gameplay.timers.size(), 300u);
-    for (const SaveVariant to : {SaveVariant::DosRetail, SaveVariant::MacRetail}) {
-        auto got = target.convert(full, to, true);
-        ASSERT_FALSE(got) << "converted to " << int(to);
-        EXPECT_EQ(got.error().message(),
-                  "source's record stream is not decoded in full; its objects cannot follow a change of "
-                  "byte order, map height or timer count");
-    }
-    // Without a cut the stored bits keep their place behind the head.
-    save.timers.resize(200);
-    save.sync_counts();
-    const Bytes file = save.build();
-    EXPECT_EQ(target.convert(gameplay_only(file, false), SaveVariant::DosRetail, true).value(), file);
-}
-
 // The tiles of a two-map dungeon: the first map 4 wide, with a door on
 // (1, 1) in the save; the second 2 wide, with a tile of type 2 and one of
 // type 6 on row 1. `added` fills the rows from 3 on, as the target's tiles do.
@@ -584,6 +556,47 @@ TEST(ConvertSave, AMapThatChangesHeightKeepsItsColumnsRows) {
             }
         }
     }
+}
+
+// The stored bits of a stream that was not decoded are copied from where
+// the new head ends: they cannot follow a head shortened by a cut timer list
+// (they would start inside the timers cut off) nor tiles laid out for other
+// heights, in either byte order.
+TEST(ConvertSave, AStreamThatWasNotDecodedCannotFollowACutTimerListOrOtherHeights) {
+    fx::SaveBuilder many_timers = fx::sample_save(fx::Release::DosRetail, 2);
+    fx::BuiltTimer timer;
+    timer.w_00 = 0x5A5A;
+    timer.ttype = 3;
+    timer.val_a = 0x1234;
+    many_timers.timers.resize(300, timer);
+    many_timers.sync_counts();
+    const Target same_maps(many_timers.dungeon, {});
+    const fx::StreamSave short_map = two_map_save(3);
+    const Target taller_map(two_map_target(5), short_map.spec);
+    struct Case {
+        const char* what;
+        Bytes file;
+        const Target& target;
+    };
+    const Case cases[] = {
+        {"300 timers, forced", many_timers.build(), same_maps},
+        {"a map 3 rows tall becomes 5", short_map.save.build(), taller_map},
+    };
+    for (const Case& c : cases) {
+        const SaveFileFull full = gameplay_only(c.file, false);
+        for (const SaveVariant to : {SaveVariant::DosRetail, SaveVariant::MacRetail}) {
+            auto got = c.target.convert(full, to, true);
+            ASSERT_FALSE(got) << c.what << " to " << int(to);
+            EXPECT_EQ(got.error().message(),
+                      "source's record stream is not decoded in full; its objects cannot follow a change of "
+                      "byte order, map height or timer count");
+        }
+    }
+    // Without a cut the stored bits keep their place behind the head.
+    many_timers.timers.resize(200);
+    many_timers.sync_counts();
+    const Bytes file = many_timers.build();
+    EXPECT_EQ(same_maps.convert(gameplay_only(file, false), SaveVariant::DosRetail, true).value(), file);
 }
 
 // A converted save whose sections no longer fit the sizes its dungeon header
