@@ -160,15 +160,27 @@ void expect_same_objects(const SaveFileFull& a, const SaveFileFull& b) {
     EXPECT_EQ(s.cloud_postfix, t.cloud_postfix);
 }
 
+// The 16-bit words of a section, read in the given byte order.
+std::vector<std::uint16_t> words_of(const Bytes& section, bool big_endian) {
+    std::vector<std::uint16_t> out;
+    for (std::size_t at = 0; at + 1 < section.size(); at += 2) {
+        const unsigned first = section[at], second = section[at + 1];
+        out.push_back(static_cast<std::uint16_t>(big_endian ? first << 8 | second : second << 8 | first));
+    }
+    return out;
+}
+
 // Each release's generated saves, converted to the other release and back,
 // come back byte for byte; the save in between reads through the exports
-// as the same save of the other release, its objects the same.
+// as the same save of the other release, its objects and its column, object
+// list and text words the same.
 TEST(ConvertSave, ASaveConvertedToTheOtherReleaseAndBackIsTheSameFile) {
     for (const fx::Release release : {fx::Release::DosRetail, fx::Release::MacRetail}) {
         for (std::uint32_t seed = 0; seed < 6; ++seed) {
             SCOPED_TRACE(::testing::Message() << "release " << int(release) << " seed " << seed);
             fx::StreamSave s = fx::sample_stream_save(release, seed);
             s.save.unknown_38 = 0;
+            s.save.dungeon.text_words = {0x0102, 0xA0B0, static_cast<std::uint16_t>(0x7F00 + seed)};
             const Bytes original = ending_with_record_stream(s.save, s.read.end_bit);
             const Target target(s.save.dungeon, s.spec);
             const SaveFileFull full = target.decode(original, big(release));
@@ -179,6 +191,10 @@ TEST(ConvertSave, ASaveConvertedToTheOtherReleaseAndBackIsTheSameFile) {
             EXPECT_EQ(release_free_document(*converted), release_free_document(original));
             const SaveFileFull between = target.decode(*converted, big(other(release)));
             expect_same_objects(full, between);
+            const bool between_big = big(other(release));
+            EXPECT_EQ(words_of(between.save.obj_link_arrays, between_big), s.save.dungeon.column_words());
+            EXPECT_EQ(words_of(between.save.obj_list, between_big), s.save.dungeon.object_list_words());
+            EXPECT_EQ(words_of(between.save.text_data, between_big), s.save.dungeon.text_words);
 
             auto back = target.convert(between, variant_of(release));
             ASSERT_TRUE(back) << back.error().message();
