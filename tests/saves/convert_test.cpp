@@ -203,6 +203,24 @@ TEST(ConvertSave, ASaveConvertedToTheOtherReleaseAndBackIsTheSameFile) {
     }
 }
 
+// The stored bits behind the record stream are the source's: a converted
+// save ends with its own record stream, whatever followed the source's.
+TEST(ConvertSave, TheBitsBehindTheRecordStreamAreNotCarriedOver) {
+    for (const fx::Release release : {fx::Release::DosRetail, fx::Release::MacRetail}) {
+        SCOPED_TRACE(::testing::Message() << "release " << int(release));
+        fx::StreamSave s = fx::sample_stream_save(release, 2);
+        s.spec.after = {0xDE, 0xAD, 0xBE, 0xEF, 0x5A};
+        s.read = fx::write_record_stream(s.save, s.spec);
+        const Target target(s.save.dungeon, s.spec);
+        const SaveFileFull with_tail = target.decode(s.save.build(), big(release));
+        const SaveFileFull without =
+            target.decode(ending_with_record_stream(s.save, s.read.end_bit), big(release));
+        ASSERT_GT(with_tail.save.bitstream.size(), without.save.bitstream.size());
+        for (const SaveVariant to : {SaveVariant::DosRetail, SaveVariant::MacRetail})
+            EXPECT_EQ(target.convert(with_tail, to).value(), target.convert(without, to).value());
+    }
+}
+
 TEST(ConvertSave, ADosSaveTakesTheHeaderValueOfTheMacintoshRelease) {
     fx::StreamSave s = fx::sample_stream_save(fx::Release::DosRetail, 3);
     s.save.unknown_38 = 0x1234;
