@@ -297,7 +297,10 @@ TEST(ConvertSave, AMacintoshSavesChampionStatisticsLandAtTheirDosPlaces) {
 SaveFileFull with_timers(SaveFileFull full, std::size_t count) {
     vek_saves::Timer plain;
     plain.big_endian = full.save.big_endian;
+    plain.w_00 = 0xA55A;
     plain.ttype = 3;
+    plain.actor = 0x7E;
+    plain.val_a_lo = 0xC3;
     full.gameplay.timers.resize(count, plain);
     full.gameplay.savegamebuffer.timer_count_raw = static_cast<std::uint16_t>(count & 0x1FF);
     return full;
@@ -305,7 +308,7 @@ SaveFileFull with_timers(SaveFileFull full, std::size_t count) {
 
 // The DOS engine takes 16 timers; from 17 a conversion to it is refused
 // unless forced, and a forced one holds the count its save can store, the
-// list cut to match.
+// list cut to match; a Macintosh save holds at most 511.
 TEST(ConvertSave, TimerCountsAreHeldToWhatTheTargetTakes) {
     const fx::StreamSave s = fx::sample_stream_save(fx::Release::MacRetail, 3);
     const Target target(s.save.dungeon, s.spec);
@@ -333,6 +336,7 @@ TEST(ConvertSave, TimerCountsAreHeldToWhatTheTargetTakes) {
         {40, SaveVariant::DosRetail, true, "", 40},
         {300, SaveVariant::DosRetail, true, "", 255},
         {300, SaveVariant::MacRetail, false, "", 300},
+        {600, SaveVariant::MacRetail, false, "", 511},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.timers << " timers, force " << c.force);
@@ -349,6 +353,8 @@ TEST(ConvertSave, TimerCountsAreHeldToWhatTheTargetTakes) {
         EXPECT_EQ(out.gameplay.timers.size(), c.kept);
         EXPECT_EQ(out.record_stream.timer_actuator_links.size(),
                   mac.record_stream.timer_actuator_links.size());
+        // The record stream follows the timers kept.
+        expect_same_objects(mac, out);
     }
 }
 
