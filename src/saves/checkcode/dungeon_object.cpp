@@ -12,9 +12,9 @@ constexpr std::uint8_t cloud_type = 15;
 constexpr std::size_t missile_index = 11;
 
 template <class T>
-std::optional<DungeonObject> read_as(std::span<const std::uint8_t> bytes, bool big_endian) {
+vek_binio::ReadResult<DungeonObject> read_as(std::span<const std::uint8_t> bytes, bool big_endian) {
     auto record = vek_dungeon::parse_record<T>(bytes, vek_dungeon::byte_order_from_big_endian(big_endian));
-    if (!record) return std::nullopt;
+    if (!record) return vek::unexpected(std::move(record).error());
     return DungeonObject(std::move(*record));
 }
 
@@ -34,8 +34,8 @@ std::vector<std::uint8_t> object_bytes(const DungeonObject& object, bool big_end
         object);
 }
 
-std::optional<DungeonObject> object_from_bytes(std::uint8_t rec_type, std::span<const std::uint8_t> bytes,
-                                               bool big_endian) {
+std::optional<vek_binio::ReadResult<DungeonObject>>
+read_object(std::uint8_t rec_type, std::span<const std::uint8_t> bytes, bool big_endian) {
     namespace d = vek_dungeon;
     switch (rec_type) {
     case 0:
@@ -67,6 +67,13 @@ std::optional<DungeonObject> object_from_bytes(std::uint8_t rec_type, std::span<
     default:
         return std::nullopt;
     }
+}
+
+std::optional<DungeonObject> object_from_bytes(std::uint8_t rec_type, std::span<const std::uint8_t> bytes,
+                                               bool big_endian) {
+    auto object = read_object(rec_type, bytes, big_endian);
+    if (!object || !*object) return std::nullopt;
+    return std::move(**object);
 }
 
 } // namespace vek_saves

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "dungeon/records/object_tables.h"
+#include "support/binio/reader.h"
 
 namespace vek_saves {
 
@@ -23,6 +24,12 @@ std::uint8_t rec_type_of(const DungeonObject& object);
 
 // The object's record in the given byte order, its record size long.
 std::vector<std::uint8_t> object_bytes(const DungeonObject& object, bool big_endian);
+
+// The record of type `rec_type` read from the start of `bytes`, or the record
+// reader's error naming the field that did not fit; nothing for types 11 to
+// 13 and above 15, which have no record.
+std::optional<vek_binio::ReadResult<DungeonObject>>
+read_object(std::uint8_t rec_type, std::span<const std::uint8_t> bytes, bool big_endian);
 
 // The record of type `rec_type` read from the start of `bytes`; nothing for
 // types 11 to 13 and above 15 and when the bytes are too few.
