@@ -221,7 +221,7 @@ std::size_t brackets_of(const std::string& text) {
     return deepest;
 }
 
-// Where a nested chain stands in a save's record stream: its builder spec
+// Where a nested chain stands in a save's record stream: the built stream
 // and save are given the chain, and the document names it by `field`.
 struct ChainPlace {
     const char* field;

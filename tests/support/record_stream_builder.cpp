@@ -329,7 +329,7 @@ private:
     std::map<TileKey, std::size_t> by_tile_;
 };
 
-// Adds the stored records of every spec tile, linked, and the object list.
+// Adds the stored records of every tile the stream lists, linked, and the object list.
 void place_objects(SaveBuilder& save, const RecordStreamSpec& spec) {
     std::map<TileKey, std::uint16_t> heads;
     for (const StreamTile& t : spec.tiles) {

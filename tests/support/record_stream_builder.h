@@ -119,6 +119,9 @@ struct StreamTile {
     std::vector<CodedObject> appended;
 };
 
+// What a built record stream holds: the objects of each tile, the
+// inventories, the cursor, the timer links, the postfix values and the
+// archive's object-class masks.
 struct RecordStreamSpec {
     // Bit k: chests of type k are money boxes (an archive's mask).
     std::uint8_t moneybox_mask = 0;
@@ -137,7 +140,7 @@ struct RecordStreamSpec {
     unsigned after_extra_bits = 0;
 };
 
-// Places the spec's stored objects in the save's dungeon (tile flags,
+// Places the stream's stored objects in the save's dungeon (tile flags,
 // records, object list) and puts the record stream and the bits behind it
 // into the save's tail. The dungeon's maps must be whole (one body each,
 // not shared). Returns what a decoder reads.
@@ -170,10 +173,10 @@ StreamSave sample_stream_save(Release release, std::uint32_t seed);
 // allow), objects on one tile in fifty.
 StreamSave large_stream_save(Release release);
 
-// The bytes of a graphics archive whose object-class masks are the spec's:
+// The bytes of a graphics archive with the stream's object-class masks:
 // an entry (20, k, 5, 64) for every money-box bit k, and for every species
 // the inline form (15, i, 11, 5) 0 (an alternate form) or 13 (not one), so
-// that the species mask is the spec's or, without one, the odd species.
+// that the species mask is the stream's or, without one, the odd species.
 std::vector<std::uint8_t> archive_for(const RecordStreamSpec& spec);
 
 // A chest chain nested `levels` deep (a chest of class 0 holding the next),
