@@ -1,7 +1,5 @@
 #include "seed_archives.h"
 
-#include <fstream>
-
 #include "support/graphics_builder.h"
 
 namespace vek_fuzz_seeds {
@@ -32,14 +30,6 @@ std::vector<ArchiveSeed> archive_seeds() {
         out.push_back({"overlay_" + tag, b.build(), {2, 0, 0}});
     }
     return out;
-}
-
-bool write_seed(const std::string& dir, const std::string& name, const std::vector<std::uint8_t>& prefix,
-                const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(dir + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
 }
 
 } // namespace vek_fuzz_seeds

@@ -18,8 +18,4 @@ struct ArchiveSeed {
 
 std::vector<ArchiveSeed> archive_seeds();
 
-// Writes `bytes` behind `prefix` into dir/name; false when that fails.
-bool write_seed(const std::string& dir, const std::string& name, const std::vector<std::uint8_t>& prefix,
-                const std::vector<std::uint8_t>& bytes);
-
 } // namespace vek_fuzz_seeds

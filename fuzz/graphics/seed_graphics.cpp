@@ -1,18 +1,10 @@
 // Writes seed inputs for fuzz_graphics: builder-made archives.
-#include <cstdio>
-
+#include "../seed_corpus.h"
 #include "seed_archives.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
-        return 2;
-    }
-    for (const auto& seed : vek_fuzz_seeds::archive_seeds()) {
-        if (!vek_fuzz_seeds::write_seed(argv[1], seed.name + ".dat", {}, seed.bytes)) {
-            std::fprintf(stderr, "cannot write seed %s\n", seed.name.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    std::vector<seed_corpus::Seed> seeds;
+    for (auto& seed : vek_fuzz_seeds::archive_seeds())
+        seeds.emplace_back(seed.name + ".dat", std::move(seed.bytes));
+    return seed_corpus::write_corpus(argc, argv, seeds);
 }

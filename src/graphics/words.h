@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "support/binio/reader.h"
 #include "support/checked.h"
 #include "support/internal_failure.h"
 
@@ -14,9 +15,8 @@ namespace vek_graphics {
 
 inline std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t offset, bool big_endian) {
     vek::ensure(vek::range_fits(offset, 2, bytes.size()), "16-bit word read past its view");
-    const unsigned first = bytes[offset];
-    const unsigned second = bytes[offset + 1];
-    return static_cast<std::uint16_t>(big_endian ? first << 8 | second : second << 8 | first);
+    return vek_binio::load_integer<std::uint16_t>(
+        bytes.data() + offset, big_endian ? vek_binio::Endian::Big : vek_binio::Endian::Little);
 }
 
 } // namespace vek_graphics
