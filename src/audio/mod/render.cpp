@@ -63,7 +63,8 @@ void LoopRender::fill(std::span<float> out) {
     for (std::size_t k = 0; k + 1 < out.size(); k += 2) {
         out[k] = frames_[2 * position_];
         out[k + 1] = frames_[2 * position_ + 1];
-        position_ = (position_ + 1) % n;
+        // A compare instead of a division per frame.
+        if (++position_ == n) position_ = 0;
     }
 }
 

@@ -70,10 +70,13 @@ void Mixer::mark_all_stale() {
 
 float Mixer::sum_and_drop_finished() {
     float sum = 0.0f;
+    bool any_done = false;
     for (auto& slot : slots_) {
         if (const auto v = slot.voice.next_sample()) sum += *v;
+        any_done = any_done || slot.voice.done;
     }
-    std::erase_if(slots_, [](const MixerSlot& slot) { return slot.voice.done; });
+    // Voices end rarely: most samples have nothing to remove.
+    if (any_done) std::erase_if(slots_, [](const MixerSlot& slot) { return slot.voice.done; });
     return sum;
 }
 
