@@ -19,8 +19,6 @@ constexpr std::uint8_t teleporter_tile = 5;
 constexpr std::array<std::uint8_t, 2> actuator_extra_mask = {0xFF, 0x01};
 constexpr std::uint16_t max_actuator_extra = 0x1FF;
 
-// Steps the walks of one pass may take: a generous multiple of what chains
-// that no two tiles share can need, and still linear in the save.
 // The tiles of the maps that their tile lists hold.
 std::uint64_t tile_count(const vek_dungeon::DungeonMapInfo& map_info) {
     std::uint64_t tiles = 0;
@@ -29,6 +27,8 @@ std::uint64_t tile_count(const vek_dungeon::DungeonMapInfo& map_info) {
     return tiles;
 }
 
+// Steps the walks of one pass may take: a generous multiple of what chains
+// that no two tiles share can need, and still linear in the save.
 std::uint64_t walk_budget(const TileChainWalker& walker, const vek_dungeon::DungeonMapInfo& map_info) {
     return 16 * (walker.limit() + tile_count(map_info)) + 65536;
 }
