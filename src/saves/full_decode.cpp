@@ -94,9 +94,7 @@ SuppressionResult<std::pair<SaveGameBuffer, std::size_t>> SaveFile::decode_saveg
 
 SuppressionResult<std::pair<SaveGameBuffer, SuppressionDecoder>> SaveFile::decode_suppression_start() const {
     SuppressionDecoder bits(bitstream);
-    auto bytes = bits.decode_record(savegamebuffer_mask, SaveGameBuffer::size, 1);
-    if (!bytes) return vek::unexpected(std::move(bytes).error());
-    auto sgb = SaveGameBuffer::from_decoded_bytes(*bytes, big_endian);
+    auto sgb = vek_saves::decode_savegamebuffer(bits, big_endian, false);
     if (!sgb) return vek::unexpected(std::move(sgb).error());
     return std::pair{*sgb, bits};
 }

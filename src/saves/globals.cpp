@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "dungeon/endian.h"
 #include "support/internal_failure.h"
 
 namespace vek_saves {
@@ -41,13 +42,8 @@ void GlobalFlags::encode_to(SuppressionEncoder& encoder) const { encode_full(enc
 void GlobalBytes::encode_to(SuppressionEncoder& encoder) const { encode_full(encoder, bytes); }
 
 void GlobalWords::encode_to(SuppressionEncoder& encoder, bool big_endian) const {
-    std::array<std::uint8_t, 2 * 64> raw{};
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const auto high = static_cast<std::uint8_t>(words[i] >> 8);
-        const auto low = static_cast<std::uint8_t>(words[i] & 0xFF);
-        raw[2 * i] = big_endian ? high : low;
-        raw[2 * i + 1] = big_endian ? low : high;
-    }
+    const auto raw =
+        vek_dungeon::encode_u16_words(words, vek_dungeon::byte_order_from_big_endian(big_endian));
     vek::ensure(encoder.encode_record(raw, full_word_mask, 2, words.size()).has_value(),
                 "global words fit their mask");
 }
@@ -65,12 +61,9 @@ decode_globals(SuppressionDecoder& decoder, bool big_endian) {
     std::copy(byte_values->begin(), byte_values->end(), bytes.bytes.begin());
     auto raw = decoder.decode_record(full_word_mask, 2, words.words.size());
     if (!raw) return vek::unexpected(std::move(raw).error());
-    for (std::size_t i = 0; i < words.words.size(); ++i) {
-        const unsigned first = (*raw)[2 * i];
-        const unsigned second = (*raw)[2 * i + 1];
-        words.words[i] =
-            static_cast<std::uint16_t>(big_endian ? (first << 8) | second : (second << 8) | first);
-    }
+    const auto decoded =
+        vek_dungeon::decode_u16_iter(*raw, vek_dungeon::byte_order_from_big_endian(big_endian));
+    std::copy(decoded.begin(), decoded.end(), words.words.begin());
     return std::tuple{flags, bytes, words};
 }
 

@@ -20,7 +20,6 @@ constexpr std::uint8_t missile_type = 14;
 constexpr std::uint8_t cloud_type = 15;
 // The least termination value: 0xFF80 plus a 7-bit value.
 constexpr std::uint16_t termination_base = 0xFF80;
-constexpr std::array<std::uint8_t, 2> ten_bit_mask = {0xFF, 0x03};
 constexpr std::uint16_t max_cloud_index = 0x3FF;
 
 constexpr bool has_no_records(std::uint8_t rec_type) { return rec_type >= 11 && rec_type <= 13; }
@@ -100,19 +99,24 @@ std::optional<SuppressionError> first_uncoded(const CheckcodeRecord& r, const Co
 
 } // namespace
 
-SuppressionResult<std::uint16_t> read_ten_bit_value(SuppressionDecoder& bits, bool big_endian) {
-    auto bytes = bits.decode_record(ten_bit_mask, 2, 1);
+SuppressionResult<std::uint16_t> read_split_value(SuppressionDecoder& bits, unsigned low_bits,
+                                                  bool big_endian) {
+    vek::ensure(low_bits >= 1 && low_bits <= 8, "a split value has 1 to 8 low bits");
+    const unsigned low_mask = (1u << low_bits) - 1;
+    const std::array<std::uint8_t, 2> mask = {0xFF, static_cast<std::uint8_t>(low_mask)};
+    auto bytes = bits.decode_record(mask, 2, 1);
     if (!bytes) return vek::unexpected(std::move(bytes).error());
     const unsigned b0 = (*bytes)[0];
-    const unsigned b1 = (*bytes)[1] & 3u;
-    return static_cast<std::uint16_t>(big_endian ? 4 * b0 + b1 : b0 + 256 * b1);
+    const unsigned b1 = (*bytes)[1] & low_mask;
+    return static_cast<std::uint16_t>(big_endian ? b0 << low_bits | b1 : b0 | b1 << 8);
 }
 
-void write_ten_bit_value(SuppressionEncoder& bits, std::uint16_t value, bool big_endian) {
-    vek::ensure(value <= max_cloud_index, "a 10-bit value fits 10 bits");
+void write_split_value(SuppressionEncoder& bits, std::uint16_t value, unsigned low_bits, bool big_endian) {
+    vek::ensure(low_bits >= 1 && low_bits <= 8, "a split value has 1 to 8 low bits");
+    vek::ensure(value >> (8 + low_bits) == 0, "a split value fits its coded bits");
     const unsigned v = value;
-    bits.write_nbits(static_cast<std::uint16_t>(big_endian ? v >> 2 : v & 0xFFu), 8);
-    bits.write_nbits(static_cast<std::uint16_t>(big_endian ? v & 3u : v >> 8), 2);
+    bits.write_nbits(static_cast<std::uint16_t>(big_endian ? v >> low_bits : v & 0xFFu), 8);
+    bits.write_nbits(static_cast<std::uint16_t>(big_endian ? v & ((1u << low_bits) - 1) : v >> 8), low_bits);
 }
 
 // ---- shared state -------------------------------------------------------------

@@ -37,12 +37,22 @@ struct PendingPostfix {
     bool operator==(const PendingPostfix&) const = default;
 };
 
-// A 10-bit value coded as two bytes through FF 03 (8 bits, then 2): a
+// A value of 8 + `low_bits` bits (`low_bits` 1 to 8) coded as two bytes
+// through FF and a mask of `low_bits` low bits (8 bits, then `low_bits`): a
 // little-endian save puts the value's low 8 bits in the first byte, a
 // big-endian save its high 8 bits.
-SuppressionResult<std::uint16_t> read_ten_bit_value(SuppressionDecoder& bits, bool big_endian);
-// `value` must fit 10 bits.
-void write_ten_bit_value(SuppressionEncoder& bits, std::uint16_t value, bool big_endian);
+SuppressionResult<std::uint16_t> read_split_value(SuppressionDecoder& bits, unsigned low_bits,
+                                                  bool big_endian);
+// `value` must fit 8 + `low_bits` bits.
+void write_split_value(SuppressionEncoder& bits, std::uint16_t value, unsigned low_bits, bool big_endian);
+
+// The 10-bit value of a cloud and of the cloud postfix: through FF 03.
+inline SuppressionResult<std::uint16_t> read_ten_bit_value(SuppressionDecoder& bits, bool big_endian) {
+    return read_split_value(bits, 2, big_endian);
+}
+inline void write_ten_bit_value(SuppressionEncoder& bits, std::uint16_t value, bool big_endian) {
+    write_split_value(bits, value, 2, big_endian);
+}
 
 // 128 species bits: species s is bit s % 8 of byte s / 8.
 using SpeciesMask = std::array<std::uint8_t, 16>;

@@ -16,11 +16,7 @@ JsonError JsonError::base64_decode(const vek::base64::Error& error) {
 }
 
 JsonError JsonError::field_length(std::string field, std::size_t expected, std::size_t got) {
-    JsonError e(Kind::FieldLength);
-    e.field_ = std::move(field);
-    e.a_ = expected;
-    e.b_ = got;
-    return e;
+    return {Kind::FieldLength, std::move(field), expected, got};
 }
 
 JsonError JsonError::wrong_variant() { return JsonError(Kind::WrongVariant); }
@@ -39,84 +35,53 @@ JsonError JsonError::json(const vek::json::Error& error) {
 
 JsonError JsonError::not_whole(std::string field, std::size_t length, std::size_t unit_size,
                                std::string_view units) {
-    JsonError e(Kind::NotWhole);
-    e.field_ = std::move(field);
-    e.a_ = length;
-    e.b_ = unit_size;
+    JsonError e(Kind::NotWhole, std::move(field), length, unit_size);
     e.words_ = units;
     return e;
 }
 
 JsonError JsonError::too_many(std::string field, std::size_t count, std::string_view units,
                               std::string header_field, std::size_t limit) {
-    JsonError e(Kind::TooMany);
-    e.field_ = std::move(field);
-    e.a_ = count;
+    JsonError e(Kind::TooMany, std::move(field), count, limit);
     e.words_ = units;
     e.more_words_ = std::move(header_field);
-    e.b_ = limit;
     return e;
 }
 
 JsonError JsonError::no_records(std::size_t category, std::size_t length) {
-    JsonError e(Kind::NoRecords);
-    e.field_ = fmt::format("raw_record_arrays[{}]", category);
-    e.a_ = length;
-    e.b_ = category;
-    return e;
+    return {Kind::NoRecords, fmt::format("raw_record_arrays[{}]", category), length, category};
 }
 
 JsonError JsonError::link_count(std::size_t length, std::size_t columns) {
-    JsonError e(Kind::LinkCount);
-    e.field_ = "obj_link_arrays";
-    e.a_ = length;
-    e.b_ = columns;
-    return e;
+    return {Kind::LinkCount, "obj_link_arrays", length, columns};
 }
 
 JsonError JsonError::count_mismatch(std::string field, std::size_t length, std::string what,
                                     std::size_t count) {
-    JsonError e(Kind::CountMismatch);
-    e.field_ = std::move(field);
-    e.a_ = length;
+    JsonError e(Kind::CountMismatch, std::move(field), length, count);
     e.words_ = std::move(what);
-    e.b_ = count;
     return e;
 }
 
 JsonError JsonError::variant_mismatch(SaveVariant variant, std::uint16_t w_timer_flag,
                                       std::uint16_t unknown_38, std::optional<SaveVariant> detected) {
-    JsonError e(Kind::VariantMismatch);
-    e.field_ = "header";
+    JsonError e(Kind::VariantMismatch, "header", w_timer_flag, unknown_38);
     e.variant_ = variant;
-    e.a_ = w_timer_flag;
-    e.b_ = unknown_38;
     e.detected_ = detected;
     return e;
 }
 
 JsonError JsonError::lost_bits(std::string field, std::uint64_t value, std::uint64_t read_back) {
-    JsonError e(Kind::LostBits);
-    e.field_ = std::move(field);
-    e.a_ = value;
-    e.b_ = read_back;
-    return e;
+    return {Kind::LostBits, std::move(field), value, read_back};
 }
 
 JsonError JsonError::head_in_flush_byte(std::size_t stream_bytes, std::uint64_t head_bits) {
-    JsonError e(Kind::HeadInFlushByte);
-    e.field_ = "bitstream";
-    e.a_ = stream_bytes;
-    e.b_ = head_bits;
-    return e;
+    return {Kind::HeadInFlushByte, "bitstream", stream_bytes, head_bits};
 }
 
 JsonError JsonError::too_deep(std::string field, std::size_t levels, std::size_t brackets,
                               std::size_t limit) {
-    JsonError e(Kind::TooDeep);
-    e.field_ = std::move(field);
-    e.a_ = levels;
-    e.b_ = brackets;
+    JsonError e(Kind::TooDeep, std::move(field), levels, brackets);
     e.c_ = limit;
     return e;
 }

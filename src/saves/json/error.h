@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "saves/suppression.h"
 #include "saves/variant.h"
@@ -92,6 +93,9 @@ public:
 
 private:
     explicit JsonError(Kind kind) : kind_(kind) {}
+    // An error that names `field` and shows the numbers `a` and `b`.
+    JsonError(Kind kind, std::string field, std::uint64_t a, std::uint64_t b)
+        : kind_(kind), field_(std::move(field)), a_(a), b_(b) {}
 
     Kind kind_;
     // The wrapped base64, JSON or bit coder error.

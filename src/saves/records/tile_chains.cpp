@@ -16,11 +16,9 @@ constexpr std::uint8_t teleporter_category = 1;
 constexpr std::uint8_t actuator_category = 3;
 constexpr std::uint8_t teleporter_tile = 5;
 // The actuator value goes through FF 01: 9 bits.
-constexpr std::array<std::uint8_t, 2> actuator_extra_mask = {0xFF, 0x01};
+constexpr unsigned actuator_extra_low_bits = 1;
 constexpr std::uint16_t max_actuator_extra = 0x1FF;
 
-// Steps the walks of one pass may take: a generous multiple of what chains
-// that no two tiles share can need, and still linear in the save.
 // The tiles of the maps that their tile lists hold.
 std::uint64_t tile_count(const vek_dungeon::DungeonMapInfo& map_info) {
     std::uint64_t tiles = 0;
@@ -29,6 +27,8 @@ std::uint64_t tile_count(const vek_dungeon::DungeonMapInfo& map_info) {
     return tiles;
 }
 
+// Steps the walks of one pass may take: a generous multiple of what chains
+// that no two tiles share can need, and still linear in the save.
 std::uint64_t walk_budget(const TileChainWalker& walker, const vek_dungeon::DungeonMapInfo& map_info) {
     return 16 * (walker.limit() + tile_count(map_info)) + 65536;
 }
@@ -140,21 +140,6 @@ SuppressionResult<void> for_each_tile(const vek_dungeon::DungeonMapInfo& map_inf
     return {};
 }
 
-SuppressionResult<std::uint16_t> read_actuator_extra(CheckcodeDecoder& decoder) {
-    auto bytes = decoder.bits.decode_record(actuator_extra_mask, 2, 1);
-    if (!bytes) return vek::unexpected(std::move(bytes).error());
-    const unsigned b0 = (*bytes)[0];
-    const unsigned b1 = (*bytes)[1] & 1u;
-    return static_cast<std::uint16_t>(decoder.big_endian ? 2 * b0 + b1 : b0 + 256 * b1);
-}
-
-void write_actuator_extra(CheckcodeEncoder& encoder, std::uint16_t value) {
-    const unsigned v = value;
-    encoder.bits.write_nbits(static_cast<std::uint16_t>(encoder.big_endian ? (v >> 1) & 0xFFu : v & 0xFFu),
-                             8);
-    encoder.bits.write_1bit(((encoder.big_endian ? v : v >> 8) & 1u) != 0);
-}
-
 SuppressionError unencodable(std::string field, std::string detail) {
     return SuppressionError::unencodable(std::move(field), std::move(detail));
 }
@@ -182,7 +167,7 @@ SuppressionResult<TileChain> decode_tile(CheckcodeDecoder& decoder, const TileCh
         read.rec_type = fixed.category;
         if (fixed.category != teleporter_category) {
             if (codes_actuator_extra(walker, fixed)) {
-                auto extra = read_actuator_extra(decoder);
+                auto extra = read_split_value(decoder.bits, actuator_extra_low_bits, decoder.big_endian);
                 if (!extra) return vek::unexpected(std::move(extra).error());
                 read.actuator_extra = *extra;
             }
@@ -317,7 +302,7 @@ SuppressionResult<void> write_fixed_record(CheckcodeEncoder& encoder, const Tile
                 unencodable("actuator_extra", fmt::format("{} is wider than its 9 coded bits (at most {})",
                                                           *read.actuator_extra, max_actuator_extra)));
         }
-        write_actuator_extra(encoder, *read.actuator_extra);
+        write_split_value(encoder.bits, *read.actuator_extra, actuator_extra_low_bits, encoder.big_endian);
     }
     return encoder.bits.encode_record(read.body, encoder.masks().table(fixed.category), size, 1);
 }
