@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "saves/linkage.h"
@@ -162,6 +163,16 @@ inline void expect_refusals(const Edited& e, std::span<const Refusal> refusals) 
         EXPECT_EQ(full.save, prepared.save);
         EXPECT_EQ(full.record_stream, prepared.record_stream);
     }
+}
+
+// The cloud postfix as (type, value) pairs.
+using Postfix = std::vector<std::pair<std::uint8_t, std::uint16_t>>;
+
+inline Postfix postfix_of(const vek_saves::SaveFileFull& full) {
+    Postfix out;
+    for (const auto& entry : full.record_stream.cloud_postfix)
+        out.emplace_back(entry.rec_type, entry.value_10bit);
+    return out;
 }
 
 // A 16-bit word of a byte list in the save's order.
