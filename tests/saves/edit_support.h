@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "saves/linkage.h"
-#include "saves/records/tile_walker.h"
 #include "stream_support.h"
 
 namespace edit_test {
@@ -173,11 +172,6 @@ inline Postfix postfix_of(const vek_saves::SaveFileFull& full) {
     for (const auto& entry : full.record_stream.cloud_postfix)
         out.emplace_back(entry.rec_type, entry.value_10bit);
     return out;
-}
-
-// A 16-bit word of a byte list in the save's order.
-inline std::uint16_t word(const Bytes& bytes, std::size_t at, bool big_endian) {
-    return vek_saves::TileChainWalker::read_u16(big_endian, bytes, at);
 }
 
 } // namespace edit_test
