@@ -24,18 +24,6 @@ void check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-std::vector<vek_dungeon::Map> maps_of(const SaveFile& save) {
-    std::vector<vek_dungeon::Map> maps;
-    const auto order = vek_dungeon::byte_order_from_big_endian(save.big_endian);
-    const std::span<const std::uint8_t> table(save.map_table);
-    for (std::size_t at = 0; at + vek_dungeon::Map::size <= table.size(); at += vek_dungeon::Map::size) {
-        auto map = vek_dungeon::Map::parse(table.subspan(at), order);
-        if (!map) break;
-        maps.push_back(*map);
-    }
-    return maps;
-}
-
 // The target's map information: the source's, one map given another height.
 vek_dungeon::DungeonMapInfo target_info(vek_dungeon::DungeonMapInfo info, std::vector<vek_dungeon::Map>& maps,
                                         std::size_t map, std::uint8_t height) {
@@ -64,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const SaveVariant to = (flags & 1) != 0 ? SaveVariant::MacRetail : SaveVariant::DosRetail;
     const bool force = (flags & 2) != 0;
-    auto maps = maps_of(full->save);
+    auto maps = fuzz_saves::maps_of(full->save);
     const auto target = target_info(info, maps, flags >> 2, height);
     auto converted = convert::convert_save(*full, to, target, maps, {}, nullptr, force);
     if (!converted) {

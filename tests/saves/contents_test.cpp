@@ -51,15 +51,6 @@ Edited contents_save(fx::Release release, std::optional<std::array<std::uint8_t,
     return decoded(std::move(s), 1, archive);
 }
 
-std::vector<std::pair<std::uint8_t, std::uint16_t>> postfix_of(const vek_saves::SaveFileFull& full) {
-    std::vector<std::pair<std::uint8_t, std::uint16_t>> out;
-    for (const auto& entry : full.record_stream.cloud_postfix)
-        out.emplace_back(entry.rec_type, entry.value_10bit);
-    return out;
-}
-
-using Postfix = std::vector<std::pair<std::uint8_t, std::uint16_t>>;
-
 TEST(ChestContents, AreListedAddedAndRemovedInTheRecordStreamOnly) {
     for (const auto release : releases) {
         SCOPED_TRACE(static_cast<int>(release));

@@ -160,16 +160,6 @@ void expect_same_objects(const SaveFileFull& a, const SaveFileFull& b) {
     EXPECT_EQ(s.cloud_postfix, t.cloud_postfix);
 }
 
-// The 16-bit words of a section, read in the given byte order.
-std::vector<std::uint16_t> words_of(const Bytes& section, bool big_endian) {
-    std::vector<std::uint16_t> out;
-    for (std::size_t at = 0; at + 1 < section.size(); at += 2) {
-        const unsigned first = section[at], second = section[at + 1];
-        out.push_back(static_cast<std::uint16_t>(big_endian ? first << 8 | second : second << 8 | first));
-    }
-    return out;
-}
-
 // Each release's generated saves, converted to the other release and back,
 // come back byte for byte; the save in between reads through the exports
 // as the same save of the other release, its objects and its column, object

@@ -10,10 +10,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "saves/linkage.h"
-#include "saves/records/tile_walker.h"
 #include "stream_support.h"
 
 namespace edit_test {
@@ -164,9 +164,14 @@ inline void expect_refusals(const Edited& e, std::span<const Refusal> refusals) 
     }
 }
 
-// A 16-bit word of a byte list in the save's order.
-inline std::uint16_t word(const Bytes& bytes, std::size_t at, bool big_endian) {
-    return vek_saves::TileChainWalker::read_u16(big_endian, bytes, at);
+// The cloud postfix as (type, value) pairs.
+using Postfix = std::vector<std::pair<std::uint8_t, std::uint16_t>>;
+
+inline Postfix postfix_of(const vek_saves::SaveFileFull& full) {
+    Postfix out;
+    for (const auto& entry : full.record_stream.cloud_postfix)
+        out.emplace_back(entry.rec_type, entry.value_10bit);
+    return out;
 }
 
 } // namespace edit_test

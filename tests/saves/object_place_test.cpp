@@ -14,13 +14,6 @@ namespace {
 using namespace edit_test;
 using vek_saves::EditFault;
 
-std::vector<std::uint16_t> words_of(const Bytes& bytes, bool big_endian) {
-    std::vector<std::uint16_t> out;
-    for (std::size_t at = 0; at + 2 <= bytes.size(); at += 2)
-        out.push_back(word(bytes, at, big_endian));
-    return out;
-}
-
 // A tile whose stored list is `stored`, its objects after the leading fixed
 // records coded in full.
 fx::StreamTile tile_of(fx::Release release, std::size_t map, std::uint8_t x, std::uint8_t y,

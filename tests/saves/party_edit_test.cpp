@@ -37,15 +37,6 @@ Edited party_save(fx::Release release) {
     return decoded(std::move(s));
 }
 
-using Postfix = std::vector<std::pair<std::uint8_t, std::uint16_t>>;
-
-Postfix postfix_of(const vek_saves::SaveFileFull& full) {
-    Postfix out;
-    for (const auto& entry : full.record_stream.cloud_postfix)
-        out.emplace_back(entry.rec_type, entry.value_10bit);
-    return out;
-}
-
 TEST(InventorySlots, DesignatorsSelectTheirInventoryIndex) {
     const std::pair<InventorySlot, std::size_t> cases[] = {
         {FixedSlot::ReadyHand, 0}, {FixedSlot::ActionHand, 1}, {FixedSlot::Head, 2},

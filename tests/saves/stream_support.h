@@ -107,6 +107,17 @@ inline void expect_stream(const vek_saves::RecordStream& got, const fx::ReadStre
 
 using fx::archive_for;
 
+// The 16-bit words of a section, read in the given byte order; an odd last
+// byte is no word.
+inline std::vector<std::uint16_t> words_of(const Bytes& section, bool big_endian) {
+    std::vector<std::uint16_t> out;
+    for (std::size_t at = 0; at + 1 < section.size(); at += 2) {
+        const unsigned first = section[at], second = section[at + 1];
+        out.push_back(static_cast<std::uint16_t>(big_endian ? first << 8 | second : second << 8 | first));
+    }
+    return out;
+}
+
 // A builder save's file, parsed, and its map information.
 struct Built {
     Bytes file;
