@@ -2,13 +2,13 @@
 // graphics archives, music containers and FTL structures behind the selector
 // byte of each export that reads them.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "music/music_seeds.h"
+#include "seed_corpus.h"
 #include "support/dungeon_builder.h"
 #include "support/ftl_builder.h"
 #include "support/graphics_builder.h"
@@ -35,61 +35,55 @@ constexpr std::uint8_t graphics_decode_png = 14;
 // follow in the machine's byte order.
 constexpr std::uint8_t resfork_extract = 15;
 
-bool write_seed(const std::string& dir, const std::string& name, std::uint8_t selector,
-                const std::vector<std::uint8_t>& body) {
-    std::ofstream out(dir + "/" + name, std::ios::binary);
-    const char s = static_cast<char>(selector);
-    out.write(&s, 1);
-    out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
-    return static_cast<bool>(out);
+// The seed `name`: the selector byte, then the export's input.
+void add(std::vector<seed_corpus::Seed>& seeds, const std::string& name, std::uint8_t selector,
+         const std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> bytes = {selector};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    seeds.emplace_back(name, std::move(bytes));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
-        return 2;
-    }
-    const std::string dir = argv[1];
-    bool ok = true;
+    std::vector<seed_corpus::Seed> seeds;
     for (std::uint32_t seed = 0; seed < 4; ++seed) {
         const auto builder = vek_fixtures::sample_dungeon(seed);
         for (auto order : {vek_fixtures::Order::Little, vek_fixtures::Order::Big}) {
             const auto bytes = builder.build(order);
             const std::string tag =
                 std::to_string(seed) + (order == vek_fixtures::Order::Little ? "le" : "be");
-            ok &= write_seed(dir, "dungeon_to_json_" + tag, dungeon_to_json, bytes);
-            ok &= write_seed(dir, "dungeon_skproject_" + tag, dungeon_skproject_json, bytes);
+            add(seeds, "dungeon_to_json_" + tag, dungeon_to_json, bytes);
+            add(seeds, "dungeon_skproject_" + tag, dungeon_skproject_json, bytes);
         }
     }
     for (const auto release : {vek_fixtures::Release::DosRetail, vek_fixtures::Release::MacRetail,
                                vek_fixtures::Release::DosBeta}) {
         const auto bytes = vek_fixtures::sample_save(release, 3).build();
         const std::string tag = std::to_string(static_cast<int>(release));
-        ok &= write_seed(dir, "save_to_json_" + tag, save_to_json, bytes);
-        ok &= write_seed(dir, "save_info_json_" + tag, save_info_json, bytes);
+        add(seeds, "save_to_json_" + tag, save_to_json, bytes);
+        add(seeds, "save_info_json_" + tag, save_info_json, bytes);
     }
     for (const auto order : {vek_fixtures::Order::Little, vek_fixtures::Order::Big}) {
         for (const std::uint16_t version : {std::uint16_t{4}, std::uint16_t{5}}) {
             const auto archive = vek_fixtures::graphics::sample_archive(order, version, 8, 32, 20, version);
             const std::string tag =
                 std::to_string(version) + (order == vek_fixtures::Order::Little ? "le" : "be");
-            ok &= write_seed(dir, "graphics_header_" + tag, graphics_header_json, archive.bytes);
+            add(seeds, "graphics_header_" + tag, graphics_header_json, archive.bytes);
             const auto [cls1, cls2, cls4] = archive.images.back();
             std::vector<std::uint8_t> keyed = {cls1, cls2, cls4};
             keyed.insert(keyed.end(), archive.bytes.begin(), archive.bytes.end());
-            ok &= write_seed(dir, "graphics_png_" + tag, graphics_decode_png, keyed);
+            add(seeds, "graphics_png_" + tag, graphics_decode_png, keyed);
         }
     }
     const auto module = vek_fixtures::ftl::build_module(vek_fixtures::ftl::sample_module());
-    ok &= write_seed(dir, "ftl_info", ftl_info_json, module);
-    ok &= write_seed(dir, "ftl_roundtrip", ftl_roundtrip_ok, module);
-    ok &= write_seed(dir, "music_detect", music_detect, music_seeds::p41a_module());
-    ok &= write_seed(dir, "hmp_to_smf", music_hmp_to_smf, music_seeds::hmp_song());
-    ok &= write_seed(dir, "snd_to_wav", music_snd_to_wav, music_seeds::snd_resource());
-    ok &= write_seed(dir, "render_mod_wav", music_render_mod_wav, music_seeds::p41a_module());
-    ok &= write_seed(dir, "resfork_list_json", resfork_list_json, music_seeds::resource_fork());
+    add(seeds, "ftl_info", ftl_info_json, module);
+    add(seeds, "ftl_roundtrip", ftl_roundtrip_ok, module);
+    add(seeds, "music_detect", music_detect, music_seeds::p41a_module());
+    add(seeds, "hmp_to_smf", music_hmp_to_smf, music_seeds::hmp_song());
+    add(seeds, "snd_to_wav", music_snd_to_wav, music_seeds::snd_resource());
+    add(seeds, "render_mod_wav", music_render_mod_wav, music_seeds::p41a_module());
+    add(seeds, "resfork_list_json", resfork_list_json, music_seeds::resource_fork());
     std::vector<std::uint8_t> extract(6);
     const std::uint32_t snd_type = 0x736E6420;
     const std::int16_t snd_id = 128;
@@ -97,7 +91,6 @@ int main(int argc, char** argv) {
     std::memcpy(extract.data() + 4, &snd_id, 2);
     const auto fork = music_seeds::resource_fork();
     extract.insert(extract.end(), fork.begin(), fork.end());
-    ok &= write_seed(dir, "resfork_extract", resfork_extract, extract);
-    if (!ok) std::fprintf(stderr, "cannot write seeds into %s\n", dir.c_str());
-    return ok ? 0 : 1;
+    add(seeds, "resfork_extract", resfork_extract, extract);
+    return seed_corpus::write_corpus(argc, argv, seeds);
 }

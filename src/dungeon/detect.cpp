@@ -21,13 +21,13 @@ std::optional<ByteOrder> detect_byte_order(std::span<const std::uint8_t> bytes) 
 std::optional<std::string> detection_refusal(std::span<const std::uint8_t> bytes, ByteOrder order) {
     const auto header = FileHeader::parse(bytes, order);
     if (!header) return fmt::format("the file is {} bytes, shorter than its header", bytes.size());
-    if (header->n_maps < 1 || header->n_maps > 128)
-        return fmt::format("header n_maps is {}, but a dungeon file is read only with 1 to 128 maps",
-                           header->n_maps);
-    if (header->total_records() > 10000)
+    if (header->n_maps < 1 || header->n_maps > FileHeader::max_maps)
+        return fmt::format("header n_maps is {}, but a dungeon file is read only with 1 to {} maps",
+                           header->n_maps, FileHeader::max_maps);
+    if (header->total_records() > FileHeader::max_records)
         return fmt::format("header n_records add up to {}, but a dungeon file is read only with at most "
-                           "10000 records",
-                           header->total_records());
+                           "{} records",
+                           header->total_records(), FileHeader::max_records);
     if (bytes.size() < header->claimed_file_size())
         return fmt::format(
             "header map_data_size {}, text_data_size {} and obj_list_size {} claim at least {} "

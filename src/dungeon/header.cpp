@@ -18,8 +18,7 @@ std::uint32_t FileHeader::total_records() const {
 }
 
 bool FileHeader::is_plausible() const {
-    constexpr std::uint32_t max_records = 10000;
-    return n_maps >= 1 && n_maps <= 128 && total_records() <= max_records;
+    return n_maps >= 1 && n_maps <= max_maps && total_records() <= max_records;
 }
 
 std::uint64_t FileHeader::claimed_file_size() const {

@@ -18,6 +18,10 @@ struct FileHeader {
     static constexpr std::size_t size = 44;
     // Number of object categories, and so of entries in n_records.
     static constexpr std::size_t category_count = 16;
+    // The bounds of a plausible header: 1 to max_maps maps and at most
+    // max_records records in all.
+    static constexpr std::uint8_t max_maps = 128;
+    static constexpr std::uint32_t max_records = 10000;
 
     std::uint16_t random_seed = 0;
     // Declared size of the tile-data block; only byte-order detection uses it.
