@@ -609,8 +609,9 @@ TEST_F(EditedDocument, HostileStringsAreEscapedAndCutInErrors) {
     }
 }
 
-// Checks 5 and 6 on documents built in memory: the limit on the block start
-// and bodies that end exactly at, or one byte past, the end of the seed.
+// The rebuild's checks of the block start and of the map bodies, on documents
+// built in memory: the limit on the block start and bodies that end exactly
+// at, or one byte past, the end of the seed.
 TEST(LosslessDocument, BlockStartLimitAndSeedBounds) {
     DungeonDump doc;
     doc.format = "vek-dungeon";
