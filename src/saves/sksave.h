@@ -125,4 +125,9 @@ struct SaveFile {
     bool operator==(const SaveFile&) const = default;
 };
 
+// The first section of `read` whose length differs from the one written (a
+// size the dungeon header holds in 8 or 16 bits can wrap), as a text: "its
+// map_data reads back as ... bytes, not the ... written".
+std::optional<std::string> section_mismatch(const SaveFile& read, const SaveFile& written);
+
 } // namespace vek_saves
