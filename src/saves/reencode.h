@@ -68,7 +68,10 @@ struct SaveFileFull {
     // where the new head ends. `archive` may be null. With map information, a
     // partly decoded record stream is refused rather than written with holes,
     // and a decoded one whose inventories no longer match the party rather
-    // than passed over.
+    // than passed over. A file written with its record stream is decoded
+    // again before it is returned: one that would read back another record
+    // stream than `record_stream` is refused, naming the first place (in
+    // stream order, a tile by its position) that differs.
     SuppressionResult<std::vector<std::uint8_t>>
     to_bytes_from_fields(const std::optional<vek_dungeon::DungeonMapInfo>& map_info,
                          const vek_graphics::Archive* archive) const;

@@ -498,16 +498,20 @@ fx::StreamSave two_map_save(std::size_t height, std::size_t second_height = 3) {
     return s;
 }
 
+// The tile of the target's row y from 3 on: a door on row 3, a teleporter
+// below, both with the object flag set; both types code floor bits.
+std::uint8_t target_row_tile(std::size_t y) { return y == 3 ? 0x93 : 0xB4; }
+
 // The target dungeon: the same two maps, the first `height` and the second
-// `second_height` tall, their rows from 3 on tiles with the object flag set.
+// `second_height` tall, their rows from 3 on target_row_tile.
 fx::DungeonBuilder two_map_target(std::size_t height, std::size_t second_height = 3) {
-    return two_maps(height, second_height, false,
-                    [](std::size_t y) { return static_cast<std::uint8_t>(0x31 + y); });
+    return two_maps(height, second_height, false, target_row_tile);
 }
 
 // A map whose height changes keeps each column's first rows, tiles and
 // chains; rows it gains take the target's tiles without their object flag
-// (or 0 without a target body) and empty chains; rows it loses are dropped.
+// (or 0 without a target body) and empty chains, with floor bits 0 where
+// their tile codes some; rows it loses are dropped.
 // The bytes between and after the maps' tiles stay, and a map that keeps
 // its size keeps its tiles and chains.
 TEST(ConvertSave, AMapThatChangesHeightKeepsItsColumnsRows) {
@@ -547,7 +551,8 @@ TEST(ConvertSave, AMapThatChangesHeightKeepsItsColumnsRows) {
                     if (y < c.from[m])
                         want.push_back(old[offsets[m] + x * c.from[m] + y]);
                     else
-                        want.push_back(c.with_bodies ? static_cast<std::uint8_t>(0x21 + y) : 0);
+                        want.push_back(c.with_bodies ? static_cast<std::uint8_t>(target_row_tile(y) & ~0x10)
+                                                     : 0);
                 }
             }
             kept_from = offsets[m] + widths[m] * c.from[m];
@@ -573,6 +578,8 @@ TEST(ConvertSave, AMapThatChangesHeightKeepsItsColumnsRows) {
                         EXPECT_EQ(chain.tile_x, x);
                         EXPECT_EQ(chain.tile_y, y);
                         if (y >= c.from[m]) {
+                            EXPECT_EQ(chain.floor_bits,
+                                      c.with_bodies ? std::optional<std::uint8_t>(0) : std::nullopt);
                             EXPECT_TRUE(chain.should_read_chain);
                             EXPECT_TRUE(chain.existing_chain_reads.empty());
                             EXPECT_TRUE(chain.appended_records.records.empty());
@@ -652,9 +659,10 @@ TEST(ConvertSave, AConvertedSaveThatDoesNotReadBackIsRefused) {
     }
     auto got = cv::convert_save(full, SaveVariant::DosRetail, map_info, maps, {}, nullptr, false);
     ASSERT_FALSE(got);
-    EXPECT_EQ(
-        got.error().message(),
-        "converted save does not read back: its map_data reads back as 6144 bytes, not the 71680 written");
+    EXPECT_EQ(got.error().message(),
+              "decode during transcode: re-encode: cannot encode `record_stream`: the written save does not "
+              "split into the sections it was written from: its map_data reads back as 6144 bytes, not the "
+              "71680 written");
 }
 
 // A converted save whose object index no longer agrees with its tiles is

@@ -54,10 +54,11 @@ std::string text_of(const vek_saves::SaveFileFull& full, fx::Release release) {
     return *text;
 }
 
-std::string rebuild_error(const std::string& text, const std::optional<vek_dungeon::DungeonMapInfo>& info) {
+std::string rebuild_error(const std::string& text, const std::optional<vek_dungeon::DungeonMapInfo>& info,
+                          const vek_graphics::Archive* archive) {
     auto doc = SaveDump::from_json(text);
     if (!doc) return "json: " + doc.error().message();
-    auto bytes = doc->reconstruct(info, nullptr);
+    auto bytes = doc->reconstruct(info, archive);
     return bytes ? std::string("rebuilt") : bytes.error().message();
 }
 
@@ -133,7 +134,7 @@ TEST(FullDocument, RefusesWhatItCannotRebuild) {
         return copy.dump();
     };
     const auto& info = d.b.map_info;
-    EXPECT_EQ(rebuild_error(doc.dump(), info), "rebuilt");
+    EXPECT_EQ(rebuild_error(doc.dump(), info, &d.archive), "rebuilt");
     const struct {
         const char* name;
         std::string text;
@@ -184,7 +185,7 @@ TEST(FullDocument, RefusesWhatItCannotRebuild) {
          "field `champions`: 4 entries, but savegamebuffer.heros_in_party_raw & 7 is 3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(rebuild_error(c.text, c.info), c.error) << c.name;
+        EXPECT_EQ(rebuild_error(c.text, c.info, &d.archive), c.error) << c.name;
 }
 
 TEST(FullDocument, APartlyDecodedStreamHasNoFullDocument) {

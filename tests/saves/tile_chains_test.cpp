@@ -312,6 +312,10 @@ TEST(TileCoder, TileListsShorterThanTheirMapsAndZeroSizedMaps) {
 
 TEST(TileCoder, EntryCountsAndRefusals) {
     fx::StreamTile door = stored_tile(0, 0, 0, {fx::door(0, 0x3E00), fx::actuator(0, 29, 5, 0)});
+    fx::CodedObject weapon;
+    weapon.type = 5;
+    weapon.record = fx::record_bytes(5, 9, fx::Release::DosRetail);
+    door.appended = {weapon};
     auto t = tile_save(fx::Release::DosRetail, {fx::make_map(2, 2, {0x80, 0x20, 0xA0, 0x00})}, {door});
     const auto decoded = t.b.save.decode_full(t.b.map_info, nullptr).value();
     const auto refused = [&](auto edit) {
@@ -342,6 +346,10 @@ TEST(TileCoder, EntryCountsAndRefusals) {
         {"door state too wide", [](auto& c) { c[0].floor_bits = 0x0F; },
          "cannot encode `tile_chains[0].floor_bits`: 0x0f holds bits outside 0x07, the floor bits a tile of "
          "type 4 codes"},
+        {"door state absent", [](auto& c) { c[0].floor_bits.reset(); },
+         "cannot encode `tile_chains[0].floor_bits`: absent, but tile (0, 0) of map 0, of type 4, codes "
+         "floor "
+         "bits through 0x07; they would read back as 0x00"},
         {"floor bits on a floor", [](auto& c) { c[1].floor_bits = 1; },
          "cannot encode `tile_chains[1].floor_bits`: 0x01 is set, but a tile of type 1 codes no floor bits"},
         {"chain flag off", [](auto& c) { c[3].should_read_chain = false; },
@@ -367,18 +375,19 @@ TEST(TileCoder, EntryCountsAndRefusals) {
          "holds 4; the rest would be lost"},
         {"short body", [](auto& c) { c[0].existing_chain_reads[0].body.pop_back(); },
          "source buffer too short: need 4 bytes, got 3"},
+        // Bits that no mask codes are not written, so they would not read back.
+        {"uncoded bits of a fixed record", [](auto& c) { c[0].existing_chain_reads[0].body[0] = 0xFF; },
+         "cannot encode `tile_chains[0]`: tile (0, 0) of map 0 would read back otherwise from the written "
+         "save"},
+        {"uncoded bits of an appended record",
+         [](auto& c) { c[0].appended_records.records[0].data[0] = 0x34; },
+         "cannot encode `tile_chains[0]`: tile (0, 0) of map 0 would read back otherwise from the written "
+         "save"},
         {"appended record", [](auto& c) { c[2].appended_records.records.push_back({}); },
          "missing required record field `index_offset` during encode"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(refused(c.edit), c.error) << c.name;
-
-    // A tile whose type codes floor bits may leave them absent: it stores 0.
-    auto full = decoded;
-    full.record_stream.tile_chains[0].floor_bits.reset();
-    auto written = full.to_bytes_from_fields(t.b.map_info, nullptr).value();
-    const auto back = parse(written, fx::Release::DosRetail).decode_full(t.b.map_info, nullptr).value();
-    EXPECT_EQ(back.record_stream.tile_chains[0].floor_bits, 0);
 }
 
 TEST(TileCoder, TeleporterPairEntriesMustFollowTheGeometry) {
@@ -403,6 +412,18 @@ TEST(TileCoder, TeleporterPairEntriesMustFollowTheGeometry) {
         refused([](auto& c) { c[0].floor_bits = 8; }),
         "cannot encode `tile_chains[0].floor_bits`: 0x08 is set, but a tile of type 5 in a teleporter pair "
         "codes no floor bits");
+
+    // Once the stored object lists no longer make the two tiles a pair (here
+    // their actuators lose type 39), both code floor bits again: the first
+    // tile's entry, decoded without them, no longer fits.
+    auto unpaired = decoded;
+    auto& actuators = unpaired.save.raw_record_arrays.arrays[3];
+    for (std::size_t at = 2; at < actuators.size(); at += 8)
+        actuators[at] = 0;
+    EXPECT_EQ(
+        unpaired.to_bytes_from_fields(t.b.map_info, nullptr).error().message(),
+        "cannot encode `tile_chains[0].floor_bits`: absent, but tile (0, 0) of map 0, of type 5 with no "
+        "teleporter partner, codes floor bits through 0x08; they would read back as 0x00");
 }
 
 // A retail save of the given dungeon with a stream of zero bits behind its head.

@@ -10,6 +10,8 @@
 #include "dungeon/record_io.h"
 #include "saves/convert/transcode.h"
 #include "saves/linkage.h"
+#include "saves/records/tile_chains.h"
+#include "saves/records/tile_walker.h"
 #include "support/checked.h"
 
 namespace vek_saves::convert {
@@ -134,10 +136,13 @@ Bytes rebuild_map_data(const Bytes& old, const std::vector<MapSummary>& summary,
 // chains of the rows it keeps, gains an empty chain for each row it gains
 // and drops those of the rows cut off. A source column beyond the target's
 // width gives its chains to nothing (they are skipped, not handed to the
-// next map); the maps' widths agree whenever this runs.
+// next map); the maps' widths agree whenever this runs. A gained tile whose
+// type codes floor bits (`walker` holds the converted save) holds 0, which
+// is what the re-encode stores for it and the converted save reads back.
 std::vector<TileChain> rebuild_tile_chains(const std::vector<TileChain>& old,
                                            const std::vector<MapSummary>& summary,
-                                           const vek_dungeon::DungeonMapInfo& map_info) {
+                                           const vek_dungeon::DungeonMapInfo& map_info,
+                                           const TileChainWalker& walker) {
     std::vector<TileChain> out;
     std::size_t j = 0;
     const std::size_t n = std::min(summary.size(), map_info.size());
@@ -156,6 +161,7 @@ std::vector<TileChain> rebuild_tile_chains(const std::vector<TileChain>& old,
                 added.map_index = i;
                 added.tile_x = static_cast<std::uint16_t>(x);
                 added.tile_y = static_cast<std::uint16_t>(y);
+                if (coded_floor_mask(walker, i, added.tile_x, added.tile_y)) added.floor_bits = 0;
                 out.push_back(std::move(added));
             }
             if (h > th) j += h - th;
@@ -286,7 +292,10 @@ ConvertResult<std::vector<std::uint8_t>> convert_save(const SaveFileFull& full, 
 
     if (heights_change) {
         save.map_data = rebuild_map_data(save.map_data, summary, map_info, bodies);
-        out.record_stream.tile_chains = rebuild_tile_chains(out.record_stream.tile_chains, summary, map_info);
+        const TileChainWalker walker(save.obj_link_arrays, save.obj_list, save.raw_record_arrays, to_big,
+                                     save.save_map_info(map_info));
+        out.record_stream.tile_chains =
+            rebuild_tile_chains(out.record_stream.tile_chains, summary, map_info, walker);
     }
     // The whole stored stream lies behind the new record stream: nothing of
     // the source's is spliced after it.

@@ -186,6 +186,17 @@ SuppressionResult<TileChain> decode_tile(CheckcodeDecoder& decoder, const TileCh
 
 } // namespace
 
+std::optional<std::uint8_t> coded_floor_mask(const TileChainWalker& walker, std::size_t map, std::uint16_t x,
+                                             std::uint16_t y) {
+    const auto& maps = walker.map_info();
+    if (map >= maps.size() || x >= maps[map].width || y >= maps[map].height) return std::nullopt;
+    const std::size_t t = std::size_t{x} * maps[map].height + y;
+    if (t >= maps[map].tiles.size()) return std::nullopt;
+    WalkSteps steps;
+    // The pair test does not depend on the release.
+    return plan_tile(walker, maps[map].tiles[t], map, x, y, false, steps).floor_mask;
+}
+
 SuppressionResult<std::vector<TileChain>> decode_tile_chains(CheckcodeDecoder& decoder,
                                                              const TileChainWalker& walker,
                                                              const vek_dungeon::DungeonMapInfo& map_info) {
@@ -228,7 +239,8 @@ SuppressionResult<void> check_position(const TileChain& entry, std::size_t m, st
 }
 
 SuppressionResult<void> write_floor_bits(CheckcodeEncoder& encoder, const TileChain& entry,
-                                         const TilePlan& plan) {
+                                         const TilePlan& plan, std::size_t m, std::uint16_t x,
+                                         std::uint16_t y) {
     if (!plan.floor_mask) {
         if (!entry.floor_bits) return {};
         return vek::unexpected(unencodable(
@@ -236,8 +248,18 @@ SuppressionResult<void> write_floor_bits(CheckcodeEncoder& encoder, const TileCh
             fmt::format("{:#04x} is set, but a tile of type {}{} codes no floor bits", *entry.floor_bits,
                         plan.tile_type, plan.destination ? " in a teleporter pair" : "")));
     }
-    // A tile that codes floor bits and holds none stores 0.
-    const std::uint8_t value = entry.floor_bits.value_or(0);
+    // Absent floor bits would be stored as 0 and read back as 0. This is how
+    // a teleporter tile whose partner an edit of the object lists took away
+    // (so that it codes floor bits again) meets the writer.
+    if (!entry.floor_bits) {
+        return vek::unexpected(unencodable(
+            "floor_bits", fmt::format("absent, but tile ({}, {}) of map {}, of type {}{}, codes floor bits "
+                                      "through {:#04x}; they would read back as 0x00",
+                                      x, y, m, plan.tile_type,
+                                      plan.tile_type == teleporter_tile ? " with no teleporter partner" : "",
+                                      *plan.floor_mask)));
+    }
+    const std::uint8_t value = *entry.floor_bits;
     if ((value & ~*plan.floor_mask) != 0) {
         return vek::unexpected(
             unencodable("floor_bits", fmt::format("{:#04x} holds bits outside {:#04x}, the floor bits a tile "
@@ -319,7 +341,7 @@ SuppressionResult<void> write_tile(CheckcodeEncoder& encoder, const TileChainWal
                              : std::string("true, but the tile is the later tile of a teleporter pair, "
                                            "whose chain is not coded")));
     }
-    if (auto r = write_floor_bits(encoder, entry, plan); !r) return r;
+    if (auto r = write_floor_bits(encoder, entry, plan, m, x, y); !r) return r;
     if (!plan.reads_chain) return check_skipped_entry(entry);
 
     const auto fixed = fixed_records(walker, m, x, y, plan.destination, encoder.beta, steps);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "dungeon/dungeon.h"
@@ -23,6 +24,13 @@ namespace vek_saves {
 SuppressionResult<std::vector<TileChain>> decode_tile_chains(CheckcodeDecoder& decoder,
                                                              const TileChainWalker& walker,
                                                              const vek_dungeon::DungeonMapInfo& map_info);
+
+// The mask of the floor bits tile (map, x, y) codes, as both coders decide it
+// from its tile byte in the walker's map information and, for a teleporter,
+// from whether it has a partner; nothing for a tile that codes none or lies
+// outside the maps.
+std::optional<std::uint8_t> coded_floor_mask(const TileChainWalker& walker, std::size_t map, std::uint16_t x,
+                                             std::uint16_t y);
 
 // Writes the entries, one per tile in the same order. The save's geometry
 // decides what each tile codes; an entry that says otherwise is refused
