@@ -4,9 +4,13 @@
 // the save's own map table, its tiles taken from the save's map data.
 //
 // Whatever a whole decode reads, the re-encode must write again byte for
-// byte, and a full document that is written must rebuild the same file
-// (unless it has no tile chains, which the rebuild refuses); only a beta save
-// whose stream does not open with its marker comes back with the marker.
+// byte; only a beta save whose stream does not open with its marker comes
+// back with the marker. The full document reads the gameplay head from the
+// stored bit stream without its flush byte, while the full decode reads it
+// with the flush byte: a save whose head reaches into the flush byte has no
+// document (the head's reader runs out), every other one has, and a
+// document that is written must rebuild the same file (unless it has no
+// tile chains, which the rebuild refuses).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +27,18 @@ namespace {
 bool same_file(const std::vector<std::uint8_t>& out, std::span<const std::uint8_t> in,
                bool beta_marker_lost) {
     return beta_marker_lost || (out.size() == in.size() && std::equal(out.begin(), out.end(), in.begin()));
+}
+
+// The bits of the gameplay head from the stream's first bit, as the
+// re-encode writes it (a beta head with the marker that the decode skips).
+std::uint64_t head_bits(const vek_saves::SaveFileFull& full) {
+    vek_saves::SuppressionEncoder bits;
+    full.gameplay.encode(bits, full.save.big_endian, full.header.is_beta());
+    return bits.bit_count();
+}
+
+bool ran_out_of_input(const vek_saves::json::JsonError& error) {
+    return error.message().starts_with("unexpected end of compressed input at output byte ");
 }
 
 } // namespace
@@ -56,8 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto again = full->to_bytes_from_fields(info, with);
     if (!again || !same_file(*again, input, marker_lost)) __builtin_trap();
 
+    const bool head_fits = head_bits(*full) <= 8 * std::uint64_t{save.bitstream.size()};
     auto doc = vek_saves::json::SaveDump::full(*full, detected->variant);
-    if (!doc) __builtin_trap();
+    if (doc.has_value() != head_fits) __builtin_trap();
+    if (!doc) {
+        if (!ran_out_of_input(doc.error())) __builtin_trap();
+        return 0;
+    }
     auto text = doc->to_pretty_json();
     if (!text) return 0; // nested deeper than a document holds
     auto read = vek_saves::json::SaveDump::from_json(*text);
