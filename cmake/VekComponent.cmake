@@ -43,3 +43,16 @@ function(vek_add_present_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# vek_fuzz_replay(target SOURCES ... DEPS ...): the fuzz target's sources
+# linked with a plain main as replay_<target>, registered with CTest to run
+# the inputs under fuzz/regressions/<target>/ that fuzzing once found failing.
+function(vek_fuzz_replay target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  file(GLOB inputs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/regressions/${target}/*)
+  add_executable(replay_${target} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp ${ARG_SOURCES})
+  target_include_directories(replay_${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(replay_${target} PRIVATE ${ARG_DEPS})
+  vek_warnings(replay_${target})
+  add_test(NAME FuzzRegressions.${target} COMMAND replay_${target} ${inputs})
+endfunction()

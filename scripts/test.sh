@@ -64,6 +64,8 @@ for target in $(find build-fuzz/fuzz -type f -executable -name 'fuzz_*' | sort);
   # A seed_<name> program beside a target writes seed inputs made by the fixture builders.
   seeder="$(dirname "$target")/seed_${name#fuzz_}"
   [ -x "$seeder" ] && "$seeder" "$corpus"
+  # Inputs that fuzzing once found failing start every run.
+  [ -d "fuzz/regressions/$name" ] && cp fuzz/regressions/"$name"/* "$corpus"/
   seconds=$component_fuzz_seconds
   [ "$name" = fuzz_exports ] && seconds=$fuzz_seconds
   echo "fuzzing $name for ${seconds}s"

@@ -4,10 +4,13 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "convert/save_detect.h"
 #include "saves/json/save_dump.h"
 #include "stream_support.h"
 
@@ -199,6 +202,33 @@ TEST(FullDocument, APartlyDecodedStreamHasNoFullDocument) {
         doc.error().message(),
         "cannot encode `record_stream`: it was only partly decoded (the cloud postfix failed: unexpected end "
         "of compressed input at output byte 1), so it cannot be written back");
+}
+
+// A beta save found by fuzzing (behind the fuzz target's one leading byte,
+// which says that no archive comes first): 454 bytes whose gameplay head
+// takes bits of the flush byte. The full decode reads the head from the bit
+// stream with the flush byte and writes it back (its stream gains the beta
+// marker it lacks); the document reads the head from the bit stream without
+// the flush byte, and runs out.
+TEST(FullDocument, ASaveWhoseGameplayHeadReachesIntoTheFlushByteHasNone) {
+    std::ifstream in(VEK_FUZZ_REGRESSIONS "/fuzz_save_decode_full/flush-byte.bin", std::ios::binary);
+    const Bytes input{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(input.size(), 455u);
+    const Bytes file(input.begin() + 1, input.end());
+    const auto detected = vek_convert::detect_save(file).value();
+    const vek_dungeon::DungeonMapInfo no_maps;
+    const auto full = detected.save.decode_full(no_maps, nullptr).value();
+    ASSERT_EQ(detected.variant, SaveVariant::DosBetaV09);
+    EXPECT_EQ(full.record_stream_state, vek_saves::RecordStreamState::Whole);
+    Bytes with_marker = file;
+    const std::size_t stream_at = file.size() - 1 - detected.save.bitstream.size();
+    with_marker[stream_at] = 0x7F;
+    with_marker[stream_at + 1] = 0x49;
+    EXPECT_EQ(full.to_bytes_from_fields(no_maps, nullptr).value(), with_marker);
+
+    const auto doc = SaveDump::full(full, SaveVariant::DosBetaV09);
+    ASSERT_FALSE(doc);
+    EXPECT_EQ(doc.error().message(), "unexpected end of compressed input at output byte 3");
 }
 
 // The deepest bracket nesting of a JSON text.
