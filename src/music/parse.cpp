@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "support/binio/load.h"
 #include "support/checked.h"
 
 namespace vek_music::parse {
 
 namespace {
 
-const std::uint8_t* checked_at(Bytes bytes, std::size_t offset, std::size_t width) {
-    vek::ensure(vek::range_fits(offset, width, bytes.size()), "vek_music: read outside a checked range");
-    return bytes.data() + offset;
-}
+using vek_binio::Endian;
+
+constexpr const char* outside_text = "vek_music: read outside a checked range";
 
 } // namespace
 
@@ -22,18 +22,15 @@ vek::Result<void, Error> check_range(std::size_t len, std::size_t offset, std::s
 }
 
 std::uint16_t read_u16(Bytes bytes, std::size_t offset) {
-    const std::uint8_t* p = checked_at(bytes, offset, 2);
-    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+    return vek_binio::load_or_fail<std::uint16_t>(bytes, offset, Endian::Big, outside_text);
 }
 
 std::uint32_t read_u32(Bytes bytes, std::size_t offset) {
-    const std::uint8_t* p = checked_at(bytes, offset, 4);
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    return vek_binio::load_or_fail<std::uint32_t>(bytes, offset, Endian::Big, outside_text);
 }
 
 std::uint32_t read_u32_le(Bytes bytes, std::size_t offset) {
-    const std::uint8_t* p = checked_at(bytes, offset, 4);
-    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    return vek_binio::load_or_fail<std::uint32_t>(bytes, offset, Endian::Little, outside_text);
 }
 
 bool has_magic(Bytes bytes, std::size_t offset, std::string_view magic) {

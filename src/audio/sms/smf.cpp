@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "support/binio/load.h"
 #include "support/checked.h"
-#include "support/internal_failure.h"
 
 namespace sms_audio {
 
@@ -28,11 +28,8 @@ vek::Unexpected<Error> malformed(std::string text) {
 }
 
 std::uint32_t load_be(Bytes bytes, std::size_t at, std::size_t width) {
-    vek::ensure(vek::range_fits(at, width, bytes.size()), "SMF: load outside the checked range");
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < width; ++i)
-        v = v << 8 | bytes[at + i];
-    return v;
+    return vek_binio::load_uint_or_fail(bytes, at, width, vek_binio::Endian::Big,
+                                        "SMF: load outside the checked range");
 }
 
 bool has_tag(Bytes bytes, std::size_t at, const std::array<std::uint8_t, 4>& tag) {

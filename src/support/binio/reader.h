@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/binio/endian.h"
+#include "support/binio/load.h"
 #include "support/binio/read_error.h"
 #include "support/binio/record.h"
 #include "support/checked.h"
@@ -20,18 +21,6 @@
 namespace vek_binio {
 
 template <class T> using ReadResult = vek::Result<T, ReadError>;
-
-// The integer of type T in byte order `e` at `p`, whose sizeof(T) bytes the
-// caller has checked are there.
-template <std::integral T> T load_integer(const std::uint8_t* p, Endian e) {
-    using U = std::make_unsigned_t<T>;
-    U v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        const std::size_t shift = e == Endian::Little ? 8 * i : 8 * (sizeof(T) - 1 - i);
-        v = static_cast<U>(v | static_cast<U>(static_cast<U>(p[i]) << shift));
-    }
-    return static_cast<T>(v);
-}
 
 class Reader {
 public:
