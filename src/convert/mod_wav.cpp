@@ -6,7 +6,7 @@
 
 #include "audio/mod/player.h"
 #include "music/mod_render.h"
-#include "support/internal_failure.h"
+#include "support/checked.h"
 #include "wav/wav.h"
 
 namespace vek_convert {
@@ -47,31 +47,37 @@ std::int16_t float_to_pcm16(float x) {
 // into the block that the C interface hands over, so that the call holds
 // little more than the WAV file it returns: a module of a few kilobytes may
 // play for hours. Converting the player's value through its float form gives
-// each sample exactly as converting the whole rendered song would.
+// each sample exactly as converting the whole rendered song would. A song
+// longer than frame_limit frames is the renderer's TooLong, and the block
+// never grows beyond a file of frame_limit frames.
 Result<vek::MallocBytes> detail::render_mod_wav(Input data, std::uint64_t frame_limit) {
-    auto player = vek_music::open_mod_player(data, plays, render_rate);
+    auto player = vek_music::open_mod_player(data, plays, render_rate, frame_limit);
     if (!player) return vek::unexpected(player.error());
     constexpr std::size_t header_size = std::tuple_size_v<vek_wav::Header>;
+    const auto file_size = [](std::uint64_t frames) {
+        return vek::narrow_or_fail<std::size_t>(
+            vek::add_or_fail<std::uint64_t>(header_size, vek::mul_or_fail<std::uint64_t>(4, frames)));
+    };
     vek::MallocBytes out;
-    out.reserve(header_size +
-                4 * static_cast<std::size_t>(std::min(player->frames_to_reserve(), frame_limit)));
+    out.reserve(file_size(std::min(player->frames_to_reserve(), frame_limit)));
     out.extend(header_size); // written once the length is known
     const Pcm16Table table = pcm16_table();
-    std::uint64_t frames = 0;
-    for (auto block = player->next_block(); !block.empty(); block = player->next_block()) {
-        const std::size_t n = block.size() / 2;
-        if (n > frame_limit - frames) vek::fail_internal("rendered module exceeds the WAV size limit");
-        frames += n;
-        // Plain pointers, which byte stores cannot alias, keep the loop tight.
-        std::uint8_t* dst = out.extend(2 * block.size());
-        const std::int16_t* converted = table.data();
-        for (const std::int16_t v : block) {
-            const auto s = static_cast<std::uint16_t>(converted[v + 32768]);
-            *dst++ = static_cast<std::uint8_t>(s);
-            *dst++ = static_cast<std::uint8_t>(s >> 8);
-        }
-    }
-    const auto header = vek_wav::pcm16_stereo_header(render_rate, static_cast<std::uint32_t>(4 * frames));
+    auto played = mod_audio::play_within(
+        *player, frame_limit, [&](std::span<const std::int16_t> block, std::uint64_t frames) {
+            const std::uint64_t room = (out.capacity() - header_size) / 4;
+            if (frames > room) out.reserve(file_size(mod_audio::grown_room(frames, room, frame_limit)));
+            // Plain pointers, which byte stores cannot alias, keep the loop tight.
+            std::uint8_t* dst = out.extend(2 * block.size());
+            const std::int16_t* converted = table.data();
+            for (const std::int16_t v : block) {
+                const auto s = static_cast<std::uint16_t>(converted[v + 32768]);
+                *dst++ = static_cast<std::uint8_t>(s);
+                *dst++ = static_cast<std::uint8_t>(s >> 8);
+            }
+        });
+    if (!played) return vek::unexpected(vek_music::Error::mod_audio(std::move(played).error()));
+    const std::uint64_t body = out.size() - header_size;
+    const auto header = vek_wav::pcm16_stereo_header(render_rate, vek::narrow_or_fail<std::uint32_t>(body));
     std::copy(header.begin(), header.end(), out.data());
     out.shrink_to_fit();
     return out;

@@ -15,7 +15,7 @@ std::int16_t float_to_pcm16(float x);
 
 namespace detail {
 // music_render_mod_wav with another frame limit, so tests can reach it: a
-// song longer than frame_limit frames is a broken invariant.
+// song longer than frame_limit frames is refused as the renderer's TooLong.
 Result<vek::MallocBytes> render_mod_wav(Input data, std::uint64_t frame_limit);
 } // namespace detail
 

@@ -49,7 +49,7 @@ Result<Bytes> music_snd_to_wav(Input data) {
 }
 
 // Rendered block by block (see mod_wav.cpp); a song longer than a WAV file
-// can hold is a broken invariant.
+// can hold is refused as the renderer's TooLong.
 Result<vek::MallocBytes> music_render_mod_wav(Input data) {
     return detail::render_mod_wav(data, mod_audio::max_frames);
 }

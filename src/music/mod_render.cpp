@@ -45,11 +45,11 @@ Result<mod_audio::LoopRender> mod_loop_render(std::span<const std::uint8_t> inpu
 }
 
 Result<mod_audio::Player> open_mod_player(std::span<const std::uint8_t> input, std::size_t max_plays,
-                                          std::uint32_t sample_rate) {
+                                          std::uint32_t sample_rate, std::uint64_t frame_limit) {
     auto module = to_protracker_bytes(input);
     if (!module) return vek::unexpected(std::move(module).error());
     if (max_plays == 0) return vek::unexpected(Error::mod_audio(mod_audio::Error::zero_max_loops()));
-    return wrapped(mod_audio::Player::open(*module, max_plays, sample_rate));
+    return wrapped(mod_audio::Player::open_within(*module, max_plays, sample_rate, frame_limit));
 }
 
 } // namespace vek_music

@@ -24,8 +24,10 @@ Result<mod_audio::StereoPcm> render_mod(std::span<const std::uint8_t> input, std
                                         std::uint32_t sample_rate);
 Result<mod_audio::LoopRender> mod_loop_render(std::span<const std::uint8_t> input, std::uint32_t sample_rate);
 
-// The module's player, for rendering block by block instead of all at once.
+// The module's player, for rendering block by block instead of all at once,
+// at most frame_limit frames: opened as mod_audio::Player::open_within does,
+// so that a song the player reckons longer is refused as TooLong up front.
 Result<mod_audio::Player> open_mod_player(std::span<const std::uint8_t> input, std::size_t max_plays,
-                                          std::uint32_t sample_rate);
+                                          std::uint32_t sample_rate, std::uint64_t frame_limit);
 
 } // namespace vek_music

@@ -269,4 +269,34 @@ TEST_F(CApi, ModulesRenderAlikeOnEightThreads) {
     EXPECT_EQ(std::count(mismatches.begin(), mismatches.end(), 0), 8);
 }
 
+// A module of 2 KB that plays for days: one silent pattern at speed 31 and
+// tempo 32 with a pattern delay of 15 rows on every row (38.75 seconds a
+// row), played 128 times.
+std::vector<uint8_t> days_long_module() {
+    namespace fx = vek_fixtures::mod;
+    fx::ProTracker m;
+    m.song_length = 128;
+    m.order.assign(128, 0);
+    std::vector<uint8_t> pattern(64 * 4 * 4, 0);
+    auto put = [&](std::size_t row, std::size_t channel, uint8_t effect, uint8_t param) {
+        const auto cell = fx::protracker_cell(0, 0, effect, param);
+        std::copy(cell.begin(), cell.end(),
+                  pattern.begin() + static_cast<std::ptrdiff_t>(16 * row + 4 * channel));
+    };
+    put(0, 0, 0xF, 31);
+    put(0, 1, 0xF, 32);
+    for (std::size_t row = 0; row < 64; ++row)
+        put(row, 2, 0xE, 0xEF);
+    m.patterns = {pattern};
+    return fx::build(m);
+}
+
+TEST_F(CApi, AModuleLongerThanAWavFileIsTooLong) {
+    const auto module = days_long_module();
+    ASSERT_LT(module.size(), 2200u);
+    auto render = lib.get<Plain>("vek_music_render_mod_wav");
+    EXPECT_EQ(take(render(module.data(), module.size()), free_buffer()),
+              (Outcome{true, "module plays longer than the 1073741814 frames a WAV file can hold"}));
+}
+
 } // namespace

@@ -10,7 +10,6 @@
 #include "convert/convert.h"
 #include "convert/mod_wav.h"
 #include "music/mod_render.h"
-#include "support/internal_failure.h"
 #include "support/mod_builder.h"
 
 namespace {
@@ -146,11 +145,28 @@ TEST(RenderModWav, FailuresShowTheMusicText) {
     }
 }
 
-TEST(RenderModWav, ASongLongerThanAWavFileIsABrokenInvariant) {
-    const Bytes module = fx::protracker(two_positions());
+TEST(RenderModWav, ASongLongerThanTheLimitIsTooLong) {
+    // The export at smaller limits: the song of exactly the limit is the
+    // whole file; one frame more is the renderer's refusal, shown as it is.
+    const Bytes module = fx::p41a(two_positions());
     const std::uint64_t frames = 2 * 64 * 6 * 882;
-    EXPECT_TRUE(vek_convert::detail::render_mod_wav(module, frames));
-    EXPECT_THROW((void)vek_convert::detail::render_mod_wav(module, frames - 1), vek::InternalFailure);
+    struct Case {
+        std::uint64_t limit;
+        bool fits;
+    };
+    const std::vector<Case> cases = {{frames, true}, {frames - 1, false}, {4096, false}, {0, false}};
+    for (const auto& c : cases) {
+        auto wav = vek_convert::detail::render_mod_wav(module, c.limit);
+        if (c.fits) {
+            ASSERT_TRUE(wav) << c.limit << ": " << wav.error().message();
+            EXPECT_EQ(wav->size(), 44 + 4 * frames) << c.limit;
+            continue;
+        }
+        ASSERT_FALSE(wav) << c.limit;
+        EXPECT_EQ(wav.error().kind(), vek_convert::ConvertError::Kind::MusicFormat) << c.limit;
+        EXPECT_EQ(wav.error().message(),
+                  "module plays longer than the " + std::to_string(c.limit) + " frames a WAV file can hold");
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Reads the input as a Standard MIDI File and plays it through the sample
 // synthesizer: render, diagnostic render and endless playback, checking that
-// their samples agree, stay within -1 ... 1 and last as long as the song.
+// their samples agree, stay within -1 ... 1 and last as long as the song, and
+// that a song that could pass the WAV limit is refused by all three.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -54,6 +55,10 @@ sms_audio::SynthConfig config_for(std::span<const std::uint8_t> input) {
     return c;
 }
 
+template <class T> bool refused_for_length(const vek::Result<T, sms_audio::Error>& r) {
+    return !r && r.error().kind() == sms_audio::Error::Kind::SongTooLong;
+}
+
 bool in_range(const std::vector<float>& samples) {
     return std::all_of(samples.begin(), samples.end(), [](float v) { return v >= -1.0f && v <= 1.0f; });
 }
@@ -68,10 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)sequencer.error().message();
         return 0;
     }
+    // At the largest rate the release tail alone passes the WAV limit: every
+    // entry point refuses at once, without rendering.
+    sms_audio::SynthConfig fastest = config;
+    fastest.sample_rate = 0xFFFFFFFF;
+    if (!refused_for_length(sms_audio::render(input, bank(), fastest)) ||
+        !refused_for_length(sms_audio::render_diag(input, bank(), fastest, {})) ||
+        !refused_for_length(sms_audio::LoopRender::create(input, bank(), fastest)))
+        __builtin_trap();
+
     const std::uint64_t length = sequencer->song_length();
-    if (length > sms_audio::max_render_samples()) {
-        auto refused = sms_audio::render(input, bank(), config);
-        if (refused || refused.error().kind() != sms_audio::Error::Kind::SongTooLong) __builtin_trap();
+    if (sequencer->longest_render() > sms_audio::max_render_samples()) {
+        if (!refused_for_length(sms_audio::render(input, bank(), config))) __builtin_trap();
         return 0;
     }
     if (length > max_rendered) return 0;

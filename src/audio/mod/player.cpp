@@ -90,6 +90,16 @@ Result<Player> Player::open(std::span<const std::uint8_t> module, std::size_t ma
     return Player(std::move(state));
 }
 
+Result<Player> Player::open_within(std::span<const std::uint8_t> module, std::size_t max_plays,
+                                   std::uint32_t sample_rate, std::uint64_t frame_limit) {
+    auto player = open(module, max_plays, sample_rate);
+    if (!player || player->estimated_frames() <= frame_limit) return player;
+    if (auto within = play_within(*player, frame_limit, [](std::span<const std::int16_t>, std::uint64_t) {});
+        !within)
+        return vek::unexpected(std::move(within).error());
+    return open(module, max_plays, sample_rate);
+}
+
 std::span<const std::int16_t> Player::next_block() {
     State& s = *state_;
     const std::size_t frames = s.module->read_interleaved_stereo(static_cast<std::int32_t>(s.sample_rate),
@@ -100,12 +110,19 @@ std::span<const std::int16_t> Player::next_block() {
 
 std::uint32_t Player::sample_rate() const { return state_->sample_rate; }
 
-std::uint64_t Player::frames_to_reserve() const {
+std::uint64_t Player::estimated_frames() const {
     const double seconds = state_->module->get_duration_seconds();
     const double frames = seconds * state_->sample_rate * static_cast<double>(state_->max_plays);
     if (!std::isfinite(frames) || frames <= 0) return 0;
-    if (frames >= static_cast<double>(reserve_cap)) return reserve_cap;
+    if (frames >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
     return static_cast<std::uint64_t>(frames);
+}
+
+std::uint64_t Player::frames_to_reserve() const { return std::min(estimated_frames(), reserve_cap); }
+
+std::uint64_t grown_room(std::uint64_t needed, std::uint64_t room, std::uint64_t frame_limit) {
+    const std::uint64_t doubled = room > frame_limit / 2 ? frame_limit : 2 * room;
+    return std::min(std::max(needed, doubled), frame_limit);
 }
 
 } // namespace mod_audio

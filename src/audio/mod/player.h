@@ -32,6 +32,13 @@ public:
     // "Unknown data?".
     static Result<Player> open(std::span<const std::uint8_t> module, std::size_t max_plays,
                                std::uint32_t sample_rate);
+    // As open, for a rendering of at most frame_limit frames. A song that
+    // the player reckons longer is first played through without keeping a
+    // frame, and is TooLong once it passes the limit, so that its rendering
+    // is refused without holding gigabytes first; should it end within the
+    // limit after all, the player is opened again for the rendering.
+    static Result<Player> open_within(std::span<const std::uint8_t> module, std::size_t max_plays,
+                                      std::uint32_t sample_rate, std::uint64_t frame_limit);
 
     Player(Player&&) noexcept;
     Player& operator=(Player&&) noexcept;
@@ -42,10 +49,12 @@ public:
     std::span<const std::int16_t> next_block();
 
     std::uint32_t sample_rate() const;
-    // How many frames to reserve room for: the song's length times the plays
-    // as the player reckons it, but at most reserve_cap frames, so that an
-    // estimate cannot make a huge allocation; a longer song grows its buffer
-    // as it plays. 0 when the player cannot tell.
+    // The song's length times the plays as the player reckons it, in frames,
+    // saturating; 0 when the player cannot tell. The frames it gives may differ.
+    std::uint64_t estimated_frames() const;
+    // How many frames to reserve room for: the estimate, but at most
+    // reserve_cap frames, so that an estimate cannot make a huge allocation;
+    // a longer song grows its buffer as it plays.
     std::uint64_t frames_to_reserve() const;
     static constexpr std::uint64_t reserve_cap = std::uint64_t{1} << 24;
 
@@ -54,5 +63,25 @@ private:
     explicit Player(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+// Pulls the rest of the song block by block and hands each block, with the
+// frames pulled so far (the block's included), to take(block, frames). Once
+// the song passes frame_limit frames it is TooLong, and the block that would
+// pass the limit is not handed over.
+template <class Take> Result<void> play_within(Player& player, std::uint64_t frame_limit, Take&& take) {
+    std::uint64_t frames = 0;
+    for (auto block = player.next_block(); !block.empty(); block = player.next_block()) {
+        const std::uint64_t n = block.size() / 2;
+        if (n > frame_limit - frames) return vek::unexpected(Error::too_long(frame_limit));
+        frames += n;
+        take(block, frames);
+    }
+    return {};
+}
+
+// The room, in frames, that a buffer with room for `room` frames grows to
+// when it must hold `needed` (at most frame_limit): twice its room, so that
+// growing stays linear in the song's length, but never beyond the limit.
+std::uint64_t grown_room(std::uint64_t needed, std::uint64_t room, std::uint64_t frame_limit);
 
 } // namespace mod_audio

@@ -2,6 +2,7 @@
 
 #include "audio/mod/mod_audio.h"
 #include "audio/mod/player.h"
+#include "support/checked.h"
 #include "support/internal_failure.h"
 
 namespace mod_audio {
@@ -9,21 +10,27 @@ namespace mod_audio {
 Result<StereoPcm> detail::render_limited(std::span<const std::uint8_t> module, std::size_t max_plays,
                                          std::uint32_t sample_rate, std::uint64_t frame_limit) {
     if (max_plays == 0) return vek::unexpected(Error::zero_max_loops());
-    auto player = Player::open(module, max_plays, sample_rate);
+    auto player = Player::open_within(module, max_plays, sample_rate, frame_limit);
     if (!player) return vek::unexpected(std::move(player).error());
     StereoPcm out;
     out.sample_rate = sample_rate;
     const auto expected = static_cast<std::size_t>(std::min(player->frames_to_reserve(), frame_limit));
     out.left.reserve(expected);
     out.right.reserve(expected);
-    for (auto block = player->next_block(); !block.empty(); block = player->next_block()) {
-        if (block.size() / 2 > frame_limit - out.left.size())
-            return vek::unexpected(Error::too_long(frame_limit));
-        for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-            out.left.push_back(sample_value(block[i]));
-            out.right.push_back(sample_value(block[i + 1]));
-        }
-    }
+    auto played =
+        play_within(*player, frame_limit, [&](std::span<const std::int16_t> block, std::uint64_t frames) {
+            if (frames > out.left.capacity()) {
+                const auto room =
+                    vek::narrow_or_fail<std::size_t>(grown_room(frames, out.left.capacity(), frame_limit));
+                out.left.reserve(room);
+                out.right.reserve(room);
+            }
+            for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
+                out.left.push_back(sample_value(block[i]));
+                out.right.push_back(sample_value(block[i + 1]));
+            }
+        });
+    if (!played) return vek::unexpected(std::move(played).error());
     return out;
 }
 

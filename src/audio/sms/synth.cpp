@@ -138,6 +138,10 @@ std::uint64_t Sequencer::song_length() const {
     return total;
 }
 
+std::uint64_t Sequencer::longest_render() const {
+    return saturating_add(song_length(), tail_seconds * rate_);
+}
+
 void Sequencer::restart() {
     mixer_.mark_all_stale();
     index_ = 0;
@@ -261,18 +265,13 @@ std::vector<float> drive(Sequencer& sequencer, std::uint32_t rate) {
 
 namespace {
 
-// Refuses a song that a WAV file could not hold, before any sample is made.
-vek::Result<void, Error> check_song_length(const Sequencer& sequencer) {
-    const std::uint64_t length = sequencer.song_length();
-    if (length > max_render_samples())
-        return vek::unexpected(Error::song_too_long(length, max_render_samples()));
-    return {};
-}
-
-// The release tail can carry a song that just fits past the limit.
-vek::Result<void, Error> check_rendered(const std::vector<float>& samples) {
-    if (samples.size() > max_render_samples())
-        return vek::unexpected(Error::song_too_long(samples.size(), max_render_samples()));
+// Refuses, before any sample is made, a song that with its longest release
+// tail could render more samples than a WAV file holds: a rate of billions
+// makes even a song of one tick a tail of billions of samples.
+vek::Result<void, Error> check_length(const Sequencer& sequencer) {
+    const std::uint64_t longest = sequencer.longest_render();
+    if (longest > max_render_samples())
+        return vek::unexpected(Error::song_too_long(longest, max_render_samples()));
     return {};
 }
 
@@ -282,11 +281,10 @@ vek::Result<RenderOutput, Error> render(std::span<const std::uint8_t> midi, cons
                                         const SynthConfig& config) {
     auto sequencer = Sequencer::create(midi, bank, config);
     if (!sequencer) return vek::unexpected(std::move(sequencer).error());
-    if (auto ok = check_song_length(*sequencer); !ok) return vek::unexpected(std::move(ok).error());
+    if (auto ok = check_length(*sequencer); !ok) return vek::unexpected(std::move(ok).error());
     RenderOutput out;
     out.samples = drive(*sequencer, config.sample_rate);
     out.sample_rate = config.sample_rate;
-    if (auto ok = check_rendered(out.samples); !ok) return vek::unexpected(std::move(ok).error());
     return out;
 }
 
@@ -294,12 +292,11 @@ vek::Result<DiagOutput, Error> render_diag(std::span<const std::uint8_t> midi, c
                                            const SynthConfig& config, VoiceFilter filter) {
     auto sequencer = Sequencer::create(midi, bank, config);
     if (!sequencer) return vek::unexpected(std::move(sequencer).error());
-    if (auto ok = check_song_length(*sequencer); !ok) return vek::unexpected(std::move(ok).error());
+    if (auto ok = check_length(*sequencer); !ok) return vek::unexpected(std::move(ok).error());
     sequencer->attach_diag(filter);
     DiagOutput out;
     out.samples = drive(*sequencer, config.sample_rate);
     out.sample_rate = config.sample_rate;
-    if (auto ok = check_rendered(out.samples); !ok) return vek::unexpected(std::move(ok).error());
     SequencerDiag& d = *sequencer->diag();
     out.notes = std::move(d.notes);
     out.clips = std::move(d.clips);
@@ -312,6 +309,7 @@ vek::Result<LoopRender, Error> LoopRender::create(std::span<const std::uint8_t> 
                                                   const InstrumentBank& bank, const SynthConfig& config) {
     auto sequencer = Sequencer::create(midi, bank, config);
     if (!sequencer) return vek::unexpected(std::move(sequencer).error());
+    if (auto ok = check_length(*sequencer); !ok) return vek::unexpected(std::move(ok).error());
     return LoopRender(std::move(*sequencer));
 }
 

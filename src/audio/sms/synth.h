@@ -133,6 +133,9 @@ public:
     // How many samples `next` yields in all before it first returns nothing,
     // saturating; computed from the events alone, without playing them.
     std::uint64_t song_length() const;
+    // The most samples a render of the song can have: its length and the
+    // longest release tail, 4 x rate samples, saturating.
+    std::uint64_t longest_render() const;
     // Plays the song again from its start: the events, time, tempo, programs
     // and volumes start over, while the voices keep sounding, marked stale.
     void restart();
@@ -168,7 +171,8 @@ private:
 std::vector<float> drive(Sequencer& sequencer, std::uint32_t rate);
 
 // The whole song and its release tail at the configuration's rate. A song
-// longer than max_render_samples() fails before any sample is rendered.
+// whose longest render passes max_render_samples() fails before any sample
+// is rendered, so no render returns more samples than that.
 vek::Result<RenderOutput, Error> render(std::span<const std::uint8_t> midi, const InstrumentBank& bank,
                                         const SynthConfig& config);
 
@@ -181,6 +185,8 @@ vek::Result<DiagOutput, Error> render_diag(std::span<const std::uint8_t> midi, c
 // last pass sounding on.
 class LoopRender {
 public:
+    // Refuses what render refuses for length, so that every entry point
+    // takes or refuses a song and configuration alike.
     static vek::Result<LoopRender, Error> create(std::span<const std::uint8_t> midi,
                                                  const InstrumentBank& bank, const SynthConfig& config);
 

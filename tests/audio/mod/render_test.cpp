@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "audio/mod/mod_audio.h"
+#include "audio/mod/player.h"
 #include "support/internal_failure.h"
 #include "support/mod_builder.h"
 
@@ -169,6 +172,71 @@ TEST(ModRender, StopsAtTheFrameLimit) {
     EXPECT_EQ(over.error().kind(), mod_audio::Error::Kind::TooLong);
     EXPECT_EQ(over.error().message(), "module plays longer than the " + std::to_string(pattern_frames - 1) +
                                           " frames a WAV file can hold");
+}
+
+TEST(ModRender, RefusesPastTheLimitHoweverThePlayerReckonsTheLength) {
+    // The player's reckoning of the length decides only how the limit is
+    // kept: reckoned longer, the song is first played through without
+    // keeping a frame; reckoned within, the rendering counts as it goes.
+    // Either way a song of exactly the limit renders within its room and
+    // one frame more is refused. The reckoning is exact at 44100 Hz, too
+    // long at 1001 Hz and too short at 7 Hz, where each tick still takes
+    // a frame.
+    struct Case {
+        std::uint32_t rate;
+        // The reckoning against the frames rendered: below, equal, above.
+        int reckoned;
+    };
+    const std::vector<Case> cases = {{44100, 0}, {1001, 1}, {7, -1}};
+    const Bytes module = fx::protracker(one_note(0));
+    for (const auto& c : cases) {
+        const auto whole = mod_audio::render(module, 1, c.rate);
+        ASSERT_TRUE(whole) << c.rate;
+        const std::uint64_t frames = whole->left.size();
+        auto player = mod_audio::Player::open(module, 1, c.rate);
+        ASSERT_TRUE(player);
+        const std::uint64_t reckoned = player->estimated_frames();
+        ASSERT_EQ((reckoned > frames) - (reckoned < frames), c.reckoned)
+            << c.rate << ": the player reckons " << reckoned << " frames, renders " << frames;
+
+        auto at_limit = mod_audio::detail::render_limited(module, 1, c.rate, frames);
+        ASSERT_TRUE(at_limit) << c.rate;
+        EXPECT_EQ(at_limit->left, whole->left) << c.rate;
+        EXPECT_EQ(at_limit->right, whole->right) << c.rate;
+        EXPECT_LE(at_limit->left.capacity(), frames) << c.rate;
+        EXPECT_LE(at_limit->right.capacity(), frames) << c.rate;
+
+        auto over = mod_audio::detail::render_limited(module, 1, c.rate, frames - 1);
+        ASSERT_FALSE(over) << c.rate;
+        EXPECT_EQ(over.error().kind(), mod_audio::Error::Kind::TooLong) << c.rate;
+        EXPECT_EQ(over.error().message(), "module plays longer than the " + std::to_string(frames - 1) +
+                                              " frames a WAV file can hold")
+            << c.rate;
+
+        // Nothing past the limit is handed over before the refusal.
+        std::uint64_t handed = 0;
+        auto played = mod_audio::play_within(
+            *player, frames - 1, [&](std::span<const std::int16_t>, std::uint64_t n) { handed = n; });
+        EXPECT_FALSE(played) << c.rate;
+        EXPECT_LE(handed, frames - 1) << c.rate;
+    }
+}
+
+TEST(ModRender, GrownRoomDoublesWithinTheLimit) {
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    struct Case {
+        std::uint64_t needed, room, limit, grown;
+    };
+    const std::vector<Case> cases = {
+        {10, 8, 100, 16},   // twice the room
+        {40, 8, 100, 40},   // more than twice: what is needed
+        {90, 60, 100, 100}, // twice would pass the limit
+        {5, 0, 100, 5},     // no room yet
+        {most, most / 2 + 1, most, most},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mod_audio::grown_room(c.needed, c.room, c.limit), c.grown)
+            << c.needed << " " << c.room << " " << c.limit;
 }
 
 TEST(LoopRender, HandsOutWholeFramesAndStartsAgain) {

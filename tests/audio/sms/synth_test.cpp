@@ -461,14 +461,14 @@ TEST(SmsSequencer, FilterChoosesWhichNotesSound) {
 
 TEST(SmsSequencer, SongsBeyondAWavFileFailBeforeRendering) {
     // One delta of many ticks, each a frame of 370 samples: 2^28 - 1 ticks,
-    // and the fewest ticks that pass the 2147483629 samples of a 16-bit WAV
-    // file. A held note would add a release tail to what a render that went
-    // ahead reports.
+    // and the fewest ticks that, with the four seconds (89016 samples) of
+    // release tail a held note may add, pass the 2147483629 samples of a
+    // 16-bit WAV file. The count refused is that of the song and the tail.
     struct Case {
         std::uint32_t ticks;
         std::string samples;
     };
-    const std::vector<Case> cases = {{0x0FFFFFFF, "99321118349"}, {5804010, "2147483700"}};
+    const std::vector<Case> cases = {{0x0FFFFFFF, "99321207365"}, {5803770, "2147483916"}};
     const InstrumentBank held = bank_of(0, looped(Bytes(10, 255), 0, 10));
     for (const auto& c : cases) {
         const Bytes midi =
@@ -488,6 +488,86 @@ TEST(SmsSequencer, SongsBeyondAWavFileFailBeforeRendering) {
     auto bad = sms_audio::render(Bytes{'M', 'T', 'h', 'd'}, empty, {});
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().message(), "malformed SMF: missing MThd");
+}
+
+TEST(SmsSequencer, LongestRenderBoundsTheSamplesOfEveryRender) {
+    // The refusal rests on this bound: a render has at most the song and
+    // four seconds of tail, reached when a voice sounds through the whole
+    // tail.
+    struct Case {
+        const char* what;
+        Bytes midi;
+        InstrumentBank bank;
+        std::uint32_t rate;
+        std::uint64_t longest;
+        std::size_t samples;
+    };
+    const Bytes one_tick = fx::file(1, {Track().tempo(0, 20000).note_on(0, 0, 60, 9).end(1)});
+    const std::vector<Case> cases = {
+        {"no voice, no tail", one_tick, InstrumentBank{}, 1000, 16 + 4000, 16},
+        {"a one-shot voice ends in the song", one_tick, bank_of(0, plain(Bytes(10, 255))), 1000, 16 + 4000,
+         16},
+        {"a slow loop sounds through the tail", one_tick, bank_of(0, looped(Bytes(100, 192), 0, 100, 10)),
+         1000, 16 + 4000, 16 + 4000},
+        {"rate 0 has no tail", one_tick, bank_of(0, looped(Bytes(100, 192), 0, 100, 10)), 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SynthConfig config;
+        config.sample_rate = c.rate;
+        auto seq = sms_audio::Sequencer::create(c.midi, c.bank, config);
+        ASSERT_TRUE(seq) << c.what;
+        EXPECT_EQ(seq->longest_render(), c.longest) << c.what;
+        EXPECT_EQ(render_samples(c.midi, c.bank, config).size(), c.samples) << c.what;
+    }
+}
+
+TEST(SmsSequencer, ReleaseTailCountsTowardsTheWavLimit) {
+    // At a rate of billions the four seconds of tail alone pass the limit,
+    // however short the song: every entry point refuses before it renders
+    // (a render that went ahead would hold gigabytes). A song of no samples
+    // whose tail just fits still renders.
+    const Bytes one_tick = fx::file(1, {Track().tempo(0, 20000).note_on(0, 0, 60, 9).end(1)});
+    const Bytes at_once = fx::file(1, {Track().note_on(0, 0, 60, 9).end(0)});
+    struct Case {
+        const char* what;
+        const Bytes& midi;
+        std::uint32_t rate;
+        std::uint8_t release_units;
+        // The refused count, or none when it renders.
+        std::optional<std::string> samples;
+    };
+    const std::vector<Case> cases = {
+        {"one tick at the largest rate", one_tick, 4294967295u, 63, "17251278270"},
+        {"a tail one sample past the limit", at_once, 536870908, 0, "2147483632"},
+        {"a tail just within the limit", at_once, 536870907, 0, std::nullopt},
+    };
+    // A held loop of silence: released without a countdown, it fades out
+    // within a few samples.
+    const InstrumentBank bank = bank_of(0, looped(Bytes(10, 128), 0, 10));
+    for (const auto& c : cases) {
+        SynthConfig config;
+        config.sample_rate = c.rate;
+        config.release_units = c.release_units;
+        auto out = sms_audio::render(c.midi, bank, config);
+        auto diag = sms_audio::render_diag(c.midi, bank, config, {});
+        auto loop = sms_audio::LoopRender::create(c.midi, bank, config);
+        if (!c.samples) {
+            ASSERT_TRUE(out) << c.what << ": " << out.error().message();
+            EXPECT_LE(out->samples.size(), sms_audio::max_render_samples()) << c.what;
+            EXPECT_TRUE(diag) << c.what;
+            EXPECT_TRUE(loop) << c.what;
+            continue;
+        }
+        const std::string text = "song renders " + *c.samples +
+                                 " samples, more than the 2147483629 that a 16-bit WAV file can hold";
+        ASSERT_FALSE(out) << c.what;
+        EXPECT_EQ(out.error().kind(), sms_audio::Error::Kind::SongTooLong) << c.what;
+        EXPECT_EQ(out.error().message(), text) << c.what;
+        ASSERT_FALSE(diag) << c.what;
+        EXPECT_EQ(diag.error().message(), text) << c.what;
+        ASSERT_FALSE(loop) << c.what;
+        EXPECT_EQ(loop.error().message(), text) << c.what;
+    }
 }
 
 TEST(SmsLoopRender, RestartsTheSongAtItsEnd) {
