@@ -83,6 +83,24 @@ TEST(ObjectPlace, AddingToAnEmptyTileHeadsItsChainAndRemovingItRestoresTheIndex)
     }
 }
 
+// An object taken from a dungeon file links to the next object of its
+// list, which the record stream never codes: the added record holds 0 there,
+// as it reads back.
+TEST(ObjectPlace, AnAddedObjectKeepsNoLinkToANextObject) {
+    for (const auto release : releases) {
+        SCOPED_TRACE(static_cast<int>(release));
+        Edited e = tile_save(release);
+        auto& full = e.full;
+        vek_dungeon::Weapon linked = weapon(0x1C42);
+        linked.next_oid = 0xFFFE;
+        const auto slot = full.add_object(e.b.map_info, 0, 2, 0, 3, linked);
+        ASSERT_TRUE(slot) << slot.error().message();
+        EXPECT_EQ(full.tile_objects(e.b.map_info, 0, 2, 0).value().at(0).object,
+                  DungeonObject(weapon(0x1C42)));
+        expect_reads_back(full, e.b.map_info);
+    }
+}
+
 TEST(ObjectPlace, WithoutAFillerTheObjectListGrowsAndRemovingLeavesOneBehind) {
     Edited e = tile_save(fx::Release::DosRetail, 0);
     const auto heads = e.full.save.obj_list.size();

@@ -1,4 +1,6 @@
 // The record builders of the editing operations.
+#include <algorithm>
+
 #include "saves/object_place.h"
 #include "saves/object_place/lookup.h"
 #include "saves/sksave.h"
@@ -12,6 +14,10 @@ std::optional<CheckcodeRecord> record_for(const DungeonObject& object, bool big_
     record.rec_type = rec_type_of(object);
     record.data.assign(record_size(record.rec_type), 0);
     if (!record.set_object(big_endian, object)) return std::nullopt;
+    // The stream never codes a record's link to the next object (the object
+    // lists hold it): a built record holds 0 there, as a decoded one does,
+    // so that an object taken from a dungeon file writes and reads back.
+    std::fill_n(record.data.begin(), std::min<std::size_t>(2, record.data.size()), 0);
     return record;
 }
 
