@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <span>
 #include <string>
 
+#include "saves/records/read_back.h"
 #include "saves/records/stream_writer.h"
 
 namespace vek_saves {
@@ -43,55 +43,31 @@ std::string gap_text(const std::optional<RecordStreamGap>& gap) {
     return gap ? fmt::format(" (the {} failed: {})", gap->step, gap->error.message()) : std::string();
 }
 
-SuppressionError read_back_refusal(std::string field, std::string detail) {
-    return SuppressionError::unencodable(std::move(field), std::move(detail));
-}
-
-// The first place, in stream order, where `got` differs from `want`.
-std::optional<SuppressionError> first_difference(const RecordStream& got, const RecordStream& want) {
-    const std::string otherwise = "it would read back otherwise from the written save";
-    const auto& held = want.champion_inventory;
-    for (std::size_t i = 0; i < std::max(held.size(), got.champion_inventory.size()); ++i) {
-        if (i >= held.size() || i >= got.champion_inventory.size() || got.champion_inventory[i] != held[i])
-            return read_back_refusal(fmt::format("champion_inventory[{}]", i), otherwise);
-    }
-    if (got.cursor_item != want.cursor_item) return read_back_refusal("cursor_item", otherwise);
-    if (got.timer_actuator_links != want.timer_actuator_links)
-        return read_back_refusal("timer_actuator_links", otherwise);
-    const auto& tiles = want.tile_chains;
-    for (std::size_t g = 0; g < std::max(tiles.size(), got.tile_chains.size()); ++g) {
-        if (g < tiles.size() && g < got.tile_chains.size() && got.tile_chains[g] == tiles[g]) continue;
-        const TileChain& tile = g < tiles.size() ? tiles[g] : got.tile_chains[g];
-        return read_back_refusal(fmt::format("tile_chains[{}]", g),
-                                 fmt::format("tile ({}, {}) of map {} would read back otherwise from the "
-                                             "written save",
-                                             tile.tile_x, tile.tile_y, tile.map_index));
-    }
-    if (got.cloud_postfix != want.cloud_postfix) return read_back_refusal("cloud_postfix", otherwise);
-    return std::nullopt;
-}
-
-// Decodes a file the re-encode wrote with its record stream and compares
-// what it reads with the stream it was given. The coders refuse every entry
-// they know would read back otherwise; this catches what no refusal names,
-// such as record bits that no mask codes, so that a written save always
-// reads back as the stream that was written.
+// Decodes a file the re-encode wrote and compares the record stream it reads
+// with the one it was given. The coders refuse every entry they know would
+// read back otherwise; this is the net under them, so that a written save
+// always reads back as the stream it was written from, also where the stream
+// was copied as stored.
 std::optional<SuppressionError> stream_read_back_error(std::span<const std::uint8_t> file,
                                                        const SaveFileFull& full,
                                                        const vek_dungeon::DungeonMapInfo& map_info,
                                                        const vek_graphics::Archive* archive) {
     const auto refused = [](const std::string& why) {
-        return read_back_refusal("record_stream", "the written save " + why);
+        return SuppressionError::unencodable("record_stream", "the written save " + why);
     };
     auto save = SaveFile::parse(file, full.save.big_endian);
     if (!save) return refused(fmt::format("does not read again ({})", save.error().message()));
-    if (auto mismatch = section_mismatch(*save, full.save))
-        return refused("does not split into the sections it was written from: " + *mismatch);
+    if (auto mismatch = section_mismatch(*save, full.save)) {
+        return SuppressionError::unencodable(
+            mismatch->field, fmt::format("{} bytes, but the written save reads back {}: the dungeon "
+                                         "header cannot count them",
+                                         mismatch->written, mismatch->read));
+    }
     auto again = save->decode_full(map_info, archive);
     if (!again) return refused(fmt::format("does not decode again ({})", again.error().message()));
     if (again->record_stream_state != RecordStreamState::Whole)
         return refused("decodes only in part" + gap_text(again->record_stream_gap));
-    return first_difference(again->record_stream, full.record_stream);
+    return read_back_difference(again->record_stream, full.record_stream);
 }
 
 } // namespace
@@ -130,7 +106,9 @@ SaveFileFull::to_bytes_from_fields(const std::optional<vek_dungeon::DungeonMapIn
     // Its last byte is the new flush byte, the bytes before it the new bit stream.
     std::vector<std::uint8_t> file =
         save.to_bytes_with_stream(save.big_endian, std::span(stream).first(stream.size() - 1), stream.back());
-    if (with_stream) {
+    // A stream that was written, or one decoded whole that stands behind the
+    // head as stored, must read back.
+    if (with_stream || (map_info && record_stream_state == RecordStreamState::Whole)) {
         if (auto e = stream_read_back_error(file, *this, *map_info, archive))
             return vek::unexpected(std::move(*e));
     }

@@ -144,7 +144,11 @@ std::vector<std::uint8_t> SaveFile::stored_stream() const {
     return stream;
 }
 
-std::optional<std::string> section_mismatch(const SaveFile& read, const SaveFile& written) {
+std::string SectionMismatch::text() const {
+    return fmt::format("its {} reads back as {} bytes, not the {} written", name, read, written);
+}
+
+std::optional<SectionMismatch> section_mismatch(const SaveFile& read, const SaveFile& written) {
     const std::pair<const char*, std::pair<std::size_t, std::size_t>> sections[] = {
         {"map_table", {read.map_table.size(), written.map_table.size()}},
         {"obj_link_arrays", {read.obj_link_arrays.size(), written.obj_link_arrays.size()}},
@@ -153,16 +157,15 @@ std::optional<std::string> section_mismatch(const SaveFile& read, const SaveFile
         {"map_data", {read.map_data.size(), written.map_data.size()}},
     };
     for (const auto& [name, sizes] : sections) {
-        if (sizes.first != sizes.second)
-            return fmt::format("its {} reads back as {} bytes, not the {} written", name, sizes.first,
-                               sizes.second);
+        if (sizes.first != sizes.second) return SectionMismatch{name, name, sizes.first, sizes.second};
     }
     for (std::size_t c = 0; c < RawRecordArrays::category_count; ++c) {
         const std::size_t got = read.raw_record_arrays.arrays[c].size();
         const std::size_t want = written.raw_record_arrays.arrays[c].size();
-        if (got != want)
-            return fmt::format("its record array {} reads back as {} bytes, not the {} written", c, got,
-                               want);
+        if (got != want) {
+            return SectionMismatch{fmt::format("raw_record_arrays[{}]", c), fmt::format("record array {}", c),
+                                   got, want};
+        }
     }
     return std::nullopt;
 }

@@ -125,9 +125,21 @@ struct SaveFile {
     bool operator==(const SaveFile&) const = default;
 };
 
-// The first section of `read` whose length differs from the one written (a
-// size the dungeon header holds in 8 or 16 bits can wrap), as a text: "its
-// map_data reads back as ... bytes, not the ... written".
-std::optional<std::string> section_mismatch(const SaveFile& read, const SaveFile& written);
+// A section of a save read back from a file whose length differs from the
+// one written: a size the dungeon header holds in 8 or 16 bits can wrap.
+struct SectionMismatch {
+    // The section's field in SaveFile: "map_data", or "raw_record_arrays[c]".
+    std::string field;
+    // Its name in texts: "map_data", or "record array c".
+    std::string name;
+    std::size_t read = 0;
+    std::size_t written = 0;
+
+    // "its <name> reads back as <read> bytes, not the <written> written".
+    std::string text() const;
+};
+
+// The first section of `read` whose length differs from the one written.
+std::optional<SectionMismatch> section_mismatch(const SaveFile& read, const SaveFile& written);
 
 } // namespace vek_saves

@@ -660,9 +660,8 @@ TEST(ConvertSave, AConvertedSaveThatDoesNotReadBackIsRefused) {
     auto got = cv::convert_save(full, SaveVariant::DosRetail, map_info, maps, {}, nullptr, false);
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error().message(),
-              "decode during transcode: re-encode: cannot encode `record_stream`: the written save does not "
-              "split into the sections it was written from: its map_data reads back as 6144 bytes, not the "
-              "71680 written");
+              "decode during transcode: re-encode: cannot encode `map_data`: 71680 bytes, but the written "
+              "save reads back 6144: the dungeon header cannot count them");
 }
 
 // A converted save whose object index no longer agrees with its tiles is

@@ -453,6 +453,43 @@ TEST(ObjectPlaceErrors, NoUnlinkChangesATeleporterPair) {
     }
 }
 
+// A damaged object index: map 1's column starts at entry 0 of the object
+// list, so its teleporter tile reads the chain of (0, 0) of map 0, a
+// teleporter to it and an actuator of type 39, and the two make a pair. An
+// object added on (0, 1) of map 0 goes in at entry 1 and moves every later
+// column's start on by one, map 1's too: its tile now reads the new object,
+// (0, 0) has no partner left, codes floor bits again, and its entry, decoded
+// without them, cannot be written. The linkage check, which asks column
+// starts only to rise, passes before and after the edit; the write refuses.
+TEST(ObjectPlaceErrors, AnAppendThatTakesATeleportersPartnerCannotBeWritten) {
+    for (const auto release : releases) {
+        SCOPED_TRACE(static_cast<int>(release));
+        fx::SaveBuilder s = fx::SaveBuilder::for_release(release);
+        s.dungeon.add(fx::make_map(1, 2, {0xB0, 0x20}));
+        s.dungeon.add(fx::make_map(1, 1, {0xB0}));
+        s.dungeon.add(fx::teleporter(0x0C00, 0, 0x0100));
+        s.dungeon.add(fx::teleporter(0x0C01, 0, 0x0000));
+        s.dungeon.add(fx::actuator(0xFFFE, 39, 0, 0));
+        s.dungeon.add(fx::actuator(0xFFFE, 39, 0, 0));
+        s.dungeon.object_list = std::vector<std::uint16_t>{0x0400, 0x0401};
+        s.tail.assign(16, 0);
+        Built b = built(s);
+        b.save.obj_link_arrays.at(2) = 0;
+        b.save.obj_link_arrays.at(3) = 0;
+        auto full = b.save.decode_full(b.map_info, nullptr).value();
+        ASSERT_EQ(full.record_stream_state, vek_saves::RecordStreamState::Whole);
+        ASSERT_FALSE(full.record_stream.tile_chains[0].floor_bits);
+
+        auto added = full.add_object(b.map_info, 0, 0, 1, 0, potion(7));
+        EXPECT_TRUE(added) << added.error().message();
+        EXPECT_EQ(full.record_stream.tile_chains[1].appended_records.records.size(), 1u);
+        EXPECT_EQ(
+            full.to_bytes_from_fields(b.map_info, nullptr).error().message(),
+            "cannot encode `tile_chains[0].floor_bits`: absent, but tile (0, 0) of map 0, of type 5 with no "
+            "teleporter partner, codes floor bits through 0x08; they would read back as 0x00");
+    }
+}
+
 TEST(ObjectPlaceErrors, ALinkageViolationIsReportedAndTheEditStays) {
     for (const auto release : releases) {
         Edited e = tile_save(release, 0);

@@ -347,9 +347,8 @@ TEST(TileCoder, EntryCountsAndRefusals) {
          "cannot encode `tile_chains[0].floor_bits`: 0x0f holds bits outside 0x07, the floor bits a tile of "
          "type 4 codes"},
         {"door state absent", [](auto& c) { c[0].floor_bits.reset(); },
-         "cannot encode `tile_chains[0].floor_bits`: absent, but tile (0, 0) of map 0, of type 4, codes "
-         "floor "
-         "bits through 0x07; they would read back as 0x00"},
+         "cannot encode `tile_chains[0].floor_bits`: absent, but tile (0, 0) of map 0, of type 4, "
+         "codes floor bits through 0x07; they would read back as 0x00"},
         {"floor bits on a floor", [](auto& c) { c[1].floor_bits = 1; },
          "cannot encode `tile_chains[1].floor_bits`: 0x01 is set, but a tile of type 1 codes no floor bits"},
         {"chain flag off", [](auto& c) { c[3].should_read_chain = false; },
@@ -377,12 +376,12 @@ TEST(TileCoder, EntryCountsAndRefusals) {
          "source buffer too short: need 4 bytes, got 3"},
         // Bits that no mask codes are not written, so they would not read back.
         {"uncoded bits of a fixed record", [](auto& c) { c[0].existing_chain_reads[0].body[0] = 0xFF; },
-         "cannot encode `tile_chains[0]`: tile (0, 0) of map 0 would read back otherwise from the written "
-         "save"},
+         "cannot encode `tile_chains[0].existing_chain_reads[0].body[0]`: tile (0, 0) of map 0 would read "
+         "back otherwise from the written save: 0xff reads back as 0x00"},
         {"uncoded bits of an appended record",
          [](auto& c) { c[0].appended_records.records[0].data[0] = 0x34; },
-         "cannot encode `tile_chains[0]`: tile (0, 0) of map 0 would read back otherwise from the written "
-         "save"},
+         "cannot encode `tile_chains[0].appended_records.records[0].data[0]`: tile (0, 0) of map 0 would "
+         "read back otherwise from the written save: 0x34 reads back as 0x00"},
         {"appended record", [](auto& c) { c[2].appended_records.records.push_back({}); },
          "missing required record field `index_offset` during encode"},
     };

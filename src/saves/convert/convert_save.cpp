@@ -137,8 +137,8 @@ Bytes rebuild_map_data(const Bytes& old, const std::vector<MapSummary>& summary,
 // and drops those of the rows cut off. A source column beyond the target's
 // width gives its chains to nothing (they are skipped, not handed to the
 // next map); the maps' widths agree whenever this runs. A gained tile whose
-// type codes floor bits (`walker` holds the converted save) holds 0, which
-// is what the re-encode stores for it and the converted save reads back.
+// type codes floor bits (`walker` holds the converted save) holds floor bits
+// 0: the re-encode stores them and the converted save reads them back.
 std::vector<TileChain> rebuild_tile_chains(const std::vector<TileChain>& old,
                                            const std::vector<MapSummary>& summary,
                                            const vek_dungeon::DungeonMapInfo& map_info,
@@ -209,7 +209,8 @@ std::optional<ConvertError> read_back_error(std::span<const std::uint8_t> bytes,
                                             const vek_dungeon::DungeonMapInfo& map_info) {
     auto read = SaveFile::parse(bytes, written.big_endian);
     if (!read) return ConvertError::not_read_back(read.error().message());
-    if (auto mismatch = section_mismatch(*read, written)) return ConvertError::not_read_back(*mismatch);
+    if (auto mismatch = section_mismatch(*read, written))
+        return ConvertError::not_read_back(mismatch->text());
     if (auto valid = validate_linkage(*read, map_info); !valid)
         return ConvertError::linkage_invalid(std::move(valid).error());
     return std::nullopt;
