@@ -4,17 +4,18 @@
 // the save's own map table, its tiles taken from the save's map data.
 //
 // Whatever a whole decode reads, the re-encode must write again byte for
-// byte; only a beta save whose stream does not open with its marker comes
-// back with the marker. The full document reads the gameplay head from the
-// stored bit stream without its flush byte, while the full decode reads it
-// with the flush byte: a save whose head reaches into the flush byte has no
-// document (the head's reader runs out), every other one has, and a
-// document that is written must rebuild the same file (unless it has no
-// tile chains, which the rebuild refuses).
+// byte, but that a beta save's stream always opens with its marker. A
+// partly decoded save has no full document. The full document reads the
+// gameplay head from the stored bit stream without its flush byte, while
+// the full decode reads it with the flush byte: a save whose head reaches
+// into the flush byte has no document (the head's reader runs out), every
+// other one that decodes whole has, and a document that is written rebuilds
+// the same file, unless it has no tile chains, which the rebuild refuses.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "convert/save_detect.h"
 #include "graphics/archive.h"
@@ -24,9 +25,16 @@
 
 namespace {
 
-bool same_file(const std::vector<std::uint8_t>& out, std::span<const std::uint8_t> in,
-               bool beta_marker_lost) {
-    return beta_marker_lost || (out.size() == in.size() && std::equal(out.begin(), out.end(), in.begin()));
+// The file a save is written back as: its own bytes, a beta save's stream
+// opening with the marker.
+std::vector<std::uint8_t> written_back(std::span<const std::uint8_t> in, const vek_saves::SaveFile& save) {
+    std::vector<std::uint8_t> out(in.begin(), in.end());
+    const std::size_t stream_at = out.size() - 1 - save.bitstream.size();
+    if (save.header.is_beta() && save.bitstream.size() >= 2) {
+        out[stream_at] = 0x7F;
+        out[stream_at + 1] = 0x49;
+    }
+    return out;
 }
 
 // The bits of the gameplay head from the stream's first bit, as the
@@ -39,6 +47,10 @@ std::uint64_t head_bits(const vek_saves::SaveFileFull& full) {
 
 bool ran_out_of_input(const vek_saves::json::JsonError& error) {
     return error.message().starts_with("unexpected end of compressed input at output byte ");
+}
+
+bool refused_for_no_tile_chains(const vek_saves::json::JsonError& error) {
+    return error.message().starts_with("cannot encode `record_stream.tile_chains`: empty");
 }
 
 } // namespace
@@ -64,13 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto info = fuzz_saves::map_info_of(save);
     const vek_graphics::Archive* with = archive ? &*archive : nullptr;
     auto full = save.decode_full(info, with);
-    if (!full || full->record_stream_state != vek_saves::RecordStreamState::Whole) return 0;
+    if (!full) return 0;
+    if (full->record_stream_state != vek_saves::RecordStreamState::Whole) {
+        if (vek_saves::json::SaveDump::full(*full, detected->variant)) __builtin_trap();
+        return 0;
+    }
 
-    const auto& stream = save.bitstream;
-    const bool marker_lost =
-        save.header.is_beta() && (stream.size() < 2 || stream[0] != 0x7F || stream[1] != 0x49);
+    const std::vector<std::uint8_t> expected = written_back(input, save);
     auto again = full->to_bytes_from_fields(info, with);
-    if (!again || !same_file(*again, input, marker_lost)) __builtin_trap();
+    if (!again || *again != expected) __builtin_trap();
 
     const bool head_fits = head_bits(*full) <= 8 * std::uint64_t{save.bitstream.size()};
     auto doc = vek_saves::json::SaveDump::full(*full, detected->variant);
@@ -84,7 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto read = vek_saves::json::SaveDump::from_json(*text);
     if (!read) __builtin_trap();
     auto rebuilt = read->reconstruct(info, with);
-    if (!rebuilt && !full->record_stream.tile_chains.empty()) __builtin_trap();
-    if (rebuilt && !same_file(*rebuilt, input, marker_lost)) __builtin_trap();
+    if (full->record_stream.tile_chains.empty()) {
+        if (rebuilt || !refused_for_no_tile_chains(rebuilt.error())) __builtin_trap();
+        return 0;
+    }
+    if (!rebuilt || *rebuilt != expected) __builtin_trap();
     return 0;
 }
