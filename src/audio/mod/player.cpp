@@ -90,10 +90,26 @@ Result<Player> Player::open(std::span<const std::uint8_t> module, std::size_t ma
     return Player(std::move(state));
 }
 
+namespace {
+
+// Below this rate a tick of the fastest tempo (2.5 s / 255) spans fewer than
+// ten frames, and the reckoning of the length, which counts no whole frames
+// per tick, can be off by a factor.
+constexpr std::uint32_t reckoning_rate = 1000;
+
+// Whether the reckoning rules out that the song passes the limit: off by
+// about a frame per tick above reckoning_rate, it does when it lies at most
+// at half the limit.
+bool surely_within(const Player& player, std::uint64_t frame_limit) {
+    return player.sample_rate() >= reckoning_rate && player.estimated_frames() <= frame_limit / 2;
+}
+
+} // namespace
+
 Result<Player> Player::open_within(std::span<const std::uint8_t> module, std::size_t max_plays,
                                    std::uint32_t sample_rate, std::uint64_t frame_limit) {
     auto player = open(module, max_plays, sample_rate);
-    if (!player || player->estimated_frames() <= frame_limit) return player;
+    if (!player || surely_within(*player, frame_limit)) return player;
     if (auto within = play_within(*player, frame_limit, [](std::span<const std::int16_t>, std::uint64_t) {});
         !within)
         return vek::unexpected(std::move(within).error());
@@ -114,8 +130,9 @@ std::uint64_t Player::estimated_frames() const {
     const double seconds = state_->module->get_duration_seconds();
     const double frames = seconds * state_->sample_rate * static_cast<double>(state_->max_plays);
     if (!std::isfinite(frames) || frames <= 0) return 0;
-    if (frames >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(frames);
+    const double whole = std::ceil(frames);
+    if (whole >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(whole);
 }
 
 std::uint64_t Player::frames_to_reserve() const { return std::min(estimated_frames(), reserve_cap); }

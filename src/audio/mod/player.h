@@ -32,11 +32,13 @@ public:
     // "Unknown data?".
     static Result<Player> open(std::span<const std::uint8_t> module, std::size_t max_plays,
                                std::uint32_t sample_rate);
-    // As open, for a rendering of at most frame_limit frames. A song that
-    // the player reckons longer is first played through without keeping a
-    // frame, and is TooLong once it passes the limit, so that its rendering
-    // is refused without holding gigabytes first; should it end within the
-    // limit after all, the player is opened again for the rendering.
+    // As open, for a rendering of at most frame_limit frames. Unless the
+    // player reckons the song well within the limit (at most half of it, at
+    // a rate where every tick spans many frames), the song is first played
+    // through without keeping a frame, and is TooLong once it passes the
+    // limit, so that its rendering is refused without holding gigabytes
+    // first; should it end within the limit, the player is opened again for
+    // the rendering.
     static Result<Player> open_within(std::span<const std::uint8_t> module, std::size_t max_plays,
                                       std::uint32_t sample_rate, std::uint64_t frame_limit);
 
@@ -50,7 +52,8 @@ public:
 
     std::uint32_t sample_rate() const;
     // The song's length times the plays as the player reckons it, in frames,
-    // saturating; 0 when the player cannot tell. The frames it gives may differ.
+    // rounded up and saturating; 0 when the player cannot tell. The frames it
+    // gives may differ: every tick is a whole number of frames, at least one.
     std::uint64_t estimated_frames() const;
     // How many frames to reserve room for: the estimate, but at most
     // reserve_cap frames, so that an estimate cannot make a huge allocation;

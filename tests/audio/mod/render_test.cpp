@@ -175,50 +175,45 @@ TEST(ModRender, StopsAtTheFrameLimit) {
 }
 
 TEST(ModRender, RefusesPastTheLimitHoweverThePlayerReckonsTheLength) {
-    // The player's reckoning of the length decides only how the limit is
-    // kept: reckoned longer, the song is first played through without
-    // keeping a frame; reckoned within, the rendering counts as it goes.
-    // Either way a song of exactly the limit renders within its room and
-    // one frame more is refused. The reckoning is exact at 44100 Hz, too
-    // long at 1001 Hz and too short at 7 Hz, where each tick still takes
-    // a frame.
-    struct Case {
-        std::uint32_t rate;
-        // The reckoning against the frames rendered: below, equal, above.
-        int reckoned;
-    };
-    const std::vector<Case> cases = {{44100, 0}, {1001, 1}, {7, -1}};
+    // The player's reckoning of the length may be off a little (every tick
+    // is a whole number of frames), or by a factor at a low hz, where a
+    // tick spans a frame or less: at 7 Hz it is far too short. A song of
+    // exactly the limit renders within its room; one frame more is refused,
+    // and, the reckoning being near the limit or the rate low, by the
+    // play-through before the rendering keeps a frame.
     const Bytes module = fx::protracker(one_note(0));
-    for (const auto& c : cases) {
-        const auto whole = mod_audio::render(module, 1, c.rate);
-        ASSERT_TRUE(whole) << c.rate;
+    for (const std::uint32_t hz : {44100u, 1001u, 7u}) {
+        const auto whole = mod_audio::render(module, 1, hz);
+        ASSERT_TRUE(whole) << hz;
         const std::uint64_t frames = whole->left.size();
-        auto player = mod_audio::Player::open(module, 1, c.rate);
+        auto player = mod_audio::Player::open(module, 1, hz);
         ASSERT_TRUE(player);
-        const std::uint64_t reckoned = player->estimated_frames();
-        ASSERT_EQ((reckoned > frames) - (reckoned < frames), c.reckoned)
-            << c.rate << ": the player reckons " << reckoned << " frames, renders " << frames;
 
-        auto at_limit = mod_audio::detail::render_limited(module, 1, c.rate, frames);
-        ASSERT_TRUE(at_limit) << c.rate;
-        EXPECT_EQ(at_limit->left, whole->left) << c.rate;
-        EXPECT_EQ(at_limit->right, whole->right) << c.rate;
-        EXPECT_LE(at_limit->left.capacity(), frames) << c.rate;
-        EXPECT_LE(at_limit->right.capacity(), frames) << c.rate;
+        auto at_limit = mod_audio::detail::render_limited(module, 1, hz, frames);
+        ASSERT_TRUE(at_limit) << hz;
+        EXPECT_EQ(at_limit->left, whole->left) << hz;
+        EXPECT_EQ(at_limit->right, whole->right) << hz;
+        EXPECT_LE(at_limit->left.capacity(), frames) << hz;
+        EXPECT_LE(at_limit->right.capacity(), frames) << hz;
 
-        auto over = mod_audio::detail::render_limited(module, 1, c.rate, frames - 1);
-        ASSERT_FALSE(over) << c.rate;
-        EXPECT_EQ(over.error().kind(), mod_audio::Error::Kind::TooLong) << c.rate;
+        ASSERT_TRUE(mod_audio::Player::open_within(module, 1, hz, frames)) << hz;
+        auto refused_first = mod_audio::Player::open_within(module, 1, hz, frames - 1);
+        ASSERT_FALSE(refused_first) << hz;
+        EXPECT_EQ(refused_first.error().kind(), mod_audio::Error::Kind::TooLong) << hz;
+
+        auto over = mod_audio::detail::render_limited(module, 1, hz, frames - 1);
+        ASSERT_FALSE(over) << hz;
+        EXPECT_EQ(over.error().kind(), mod_audio::Error::Kind::TooLong) << hz;
         EXPECT_EQ(over.error().message(), "module plays longer than the " + std::to_string(frames - 1) +
                                               " frames a WAV file can hold")
-            << c.rate;
+            << hz;
 
         // Nothing past the limit is handed over before the refusal.
         std::uint64_t handed = 0;
         auto played = mod_audio::play_within(
             *player, frames - 1, [&](std::span<const std::int16_t>, std::uint64_t n) { handed = n; });
-        EXPECT_FALSE(played) << c.rate;
-        EXPECT_LE(handed, frames - 1) << c.rate;
+        EXPECT_FALSE(played) << hz;
+        EXPECT_LE(handed, frames - 1) << hz;
     }
 }
 
