@@ -84,20 +84,26 @@ TEST(ObjectPlace, AddingToAnEmptyTileHeadsItsChainAndRemovingItRestoresTheIndex)
 }
 
 // An object taken from a dungeon file links to the next object of its
-// list, which the record stream never codes: the added record holds 0 there,
-// as it reads back.
-TEST(ObjectPlace, AnAddedObjectKeepsNoLinkToANextObject) {
+// list, and a chest to the first object it holds; the record stream codes
+// neither: the added record holds 0 there, as it reads back.
+TEST(ObjectPlace, AnAddedObjectKeepsNoLinks) {
+    vek_dungeon::Weapon linked_weapon = weapon(0x1C42);
+    linked_weapon.next_oid = 0xFFFE;
+    vek_dungeon::Chest linked_chest = chest(0x6000);
+    linked_chest.next_oid = 0x1402;
+    linked_chest.next_contained_oid = 0x2403;
+    const std::pair<DungeonObject, DungeonObject> objects[] = {{linked_weapon, weapon(0x1C42)},
+                                                               {linked_chest, chest(0x6000)}};
     for (const auto release : releases) {
-        SCOPED_TRACE(static_cast<int>(release));
-        Edited e = tile_save(release);
-        auto& full = e.full;
-        vek_dungeon::Weapon linked = weapon(0x1C42);
-        linked.next_oid = 0xFFFE;
-        const auto slot = full.add_object(e.b.map_info, 0, 2, 0, 3, linked);
-        ASSERT_TRUE(slot) << slot.error().message();
-        EXPECT_EQ(full.tile_objects(e.b.map_info, 0, 2, 0).value().at(0).object,
-                  DungeonObject(weapon(0x1C42)));
-        expect_reads_back(full, e.b.map_info);
+        for (const auto& [linked, unlinked] : objects) {
+            SCOPED_TRACE(static_cast<int>(release));
+            Edited e = tile_save(release);
+            auto& full = e.full;
+            const auto slot = full.add_object(e.b.map_info, 0, 2, 0, 3, linked);
+            ASSERT_TRUE(slot) << slot.error().message();
+            EXPECT_EQ(full.tile_objects(e.b.map_info, 0, 2, 0).value().at(0).object, unlinked);
+            expect_reads_back(full, e.b.map_info);
+        }
     }
 }
 

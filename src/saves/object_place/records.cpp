@@ -9,15 +9,29 @@ namespace vek_saves {
 
 namespace edit {
 
+namespace {
+
+constexpr std::uint8_t missile_type = 14;
+
+// The stream never codes a record's links: the next object of its list (the
+// object lists hold it) nor, for a creature, chest or missile, the first
+// object it holds (its nested chain stands for it). A built record holds 0
+// there, as a decoded one does, so that an object taken from a dungeon file
+// is written and reads back as it stands in the record stream.
+void clear_link_words(CheckcodeRecord& record) {
+    const std::uint8_t t = record.rec_type;
+    const std::size_t words = t == creature_type || t == chest_type || t == missile_type ? 2 : 1;
+    std::fill_n(record.data.begin(), std::min(2 * words, record.data.size()), 0);
+}
+
+} // namespace
+
 std::optional<CheckcodeRecord> record_for(const DungeonObject& object, bool big_endian) {
     CheckcodeRecord record;
     record.rec_type = rec_type_of(object);
     record.data.assign(record_size(record.rec_type), 0);
     if (!record.set_object(big_endian, object)) return std::nullopt;
-    // The stream never codes a record's link to the next object (the object
-    // lists hold it): a built record holds 0 there, as a decoded one does,
-    // so that an object taken from a dungeon file writes and reads back.
-    std::fill_n(record.data.begin(), std::min<std::size_t>(2, record.data.size()), 0);
+    clear_link_words(record);
     return record;
 }
 
