@@ -67,6 +67,9 @@ std::optional<SuppressionError> stream_read_back_error(std::span<const std::uint
     if (!again) return refused(fmt::format("does not decode again ({})", again.error().message()));
     if (again->record_stream_state != RecordStreamState::Whole)
         return refused("decodes only in part" + gap_text(again->record_stream_gap));
+    // Without tile chains the record stream is copied behind the head as
+    // stored: its tile chains stay as they were, whatever the maps hold.
+    if (full.record_stream.tile_chains.empty()) again->record_stream.tile_chains.clear();
     return read_back_difference(again->record_stream, full.record_stream);
 }
 

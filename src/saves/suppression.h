@@ -24,7 +24,8 @@ namespace vek_saves {
 // refusals: Unencodable names a field of a decoded record stream (by its path
 // from the stream, e.g. `tile_chains[3].appended_records.records[0].rec_type`)
 // whose value the encoder would write as bits that read back as something
-// else, and ChainsTooLong stops a pass over the tile chains whose object
+// else, or the section of the save (e.g. `map_data`) that a written file
+// would not read back whole; ChainsTooLong stops a pass over the tile chains whose object
 // lists, shared or looping, would take more steps to follow than the save
 // has objects and tiles to justify.
 class SuppressionError final : public vek::Error {

@@ -62,26 +62,36 @@ TEST(ReadBack, NamesTheFirstPlaceInStreamOrderThatDiffers) {
         {"an inventory more", [](RecordStream& s) { s.champion_inventory.emplace_back(30); },
          "cannot encode `champion_inventory`: it " + otherwise + ": 2 inventories read back as 1"},
         {"the cursor's index offset", [](RecordStream& s) { s.cursor_item->index_offset = 1; },
-         "cannot encode `cursor_item.index_offset`: it " + otherwise},
+         "cannot encode `cursor_item.index_offset`: it " + otherwise + ": 1 reads back as absent"},
         {"no cursor item", [](RecordStream& s) { s.cursor_item.reset(); },
          "cannot encode `cursor_item`: it " + otherwise + ": an empty slot reads back with a record"},
         {"a link's timer", [](RecordStream& s) { s.timer_actuator_links[0].timer_index = 4; },
-         "cannot encode `timer_actuator_links[0].timer_index`: it " + otherwise},
+         "cannot encode `timer_actuator_links[0].timer_index`: it " + otherwise + ": 4 reads back as 3"},
+        {"a link more", [](RecordStream& s) { s.timer_actuator_links.push_back(s.timer_actuator_links[0]); },
+         "cannot encode `timer_actuator_links`: it " + otherwise + ": 2 entries read back as 1"},
         {"a link's record", [](RecordStream& s) { s.timer_actuator_links[0].chain.records.clear(); },
          "cannot encode `timer_actuator_links[0].chain.records`: it " + otherwise +
              ": 0 records read back as 1"},
         {"a door's state", [](RecordStream& s) { s.tile_chains[0].floor_bits = 6; },
-         "cannot encode `tile_chains[0].floor_bits`: tile (0, 0) of map 0 " + otherwise},
+         "cannot encode `tile_chains[0].floor_bits`: tile (0, 0) of map 0 " + otherwise +
+             ": 6 reads back as 5"},
+        {"a fixed record's body",
+         [](RecordStream& s) {
+             s.tile_chains[0].existing_chain_reads = {{0, {0, 0, 0, 0x2A}, {}}};
+         },
+         "cannot encode `tile_chains[0].existing_chain_reads`: tile (0, 0) of map 0 " + otherwise +
+             ": 1 records read back as 0"},
         {"a chest's content",
          [](RecordStream& s) { s.tile_chains[1].appended_records.records[0].sub_records[0].data[2] = 0xFF; },
          "cannot encode `tile_chains[1].appended_records.records[0].sub_records[0].data[2]`: tile (0, 1) of "
-         "map "
-         "0 " +
+         "map 0 " +
              otherwise + ": 0xff reads back as 0x07"},
         {"a tile more", [](RecordStream& s) { s.tile_chains.emplace_back(); },
          "cannot encode `tile_chains`: it " + otherwise + ": 3 entries read back as 2"},
         {"a postfix value", [](RecordStream& s) { s.cloud_postfix[0].value_10bit = 0x156; },
-         "cannot encode `cloud_postfix[0].value_10bit`: it " + otherwise},
+         "cannot encode `cloud_postfix[0].value_10bit`: it " + otherwise + ": 342 reads back as 341"},
+        {"a postfix entry fewer", [](RecordStream& s) { s.cloud_postfix.clear(); },
+         "cannot encode `cloud_postfix`: it " + otherwise + ": 0 entries read back as 1"},
         // The cursor comes before the tiles in the stream.
         {"two places",
          [](RecordStream& s) {
@@ -99,23 +109,38 @@ TEST(ReadBack, NamesTheFirstPlaceInStreamOrderThatDiffers) {
     }
 }
 
-// A save without maps has no tile chains, so its record stream is not
-// written again but copied behind the head as stored: an edit of it would be
-// lost, and the write refuses it. Unedited, the save comes back as it was.
+// A record stream without tile chains (a save without maps, or one whose
+// chains were let go) is not written again but copied behind the head as
+// stored: unedited, the save comes back as it was, and its head may change;
+// an edit of its other lists would be lost, and the write refuses it.
 TEST(ReadBack, AStreamCopiedAsStoredMustStillBeTheOneGiven) {
     for (const auto release : releases) {
         SCOPED_TRACE(static_cast<int>(release));
-        Edited e = decoded(stream_save(release, {}, {}, 1));
-        ASSERT_TRUE(e.full.record_stream.tile_chains.empty());
-        const auto unedited = e.full.to_bytes_from_fields(e.b.map_info, nullptr);
-        ASSERT_TRUE(unedited) << unedited.error().message();
-        EXPECT_EQ(*unedited, e.b.file);
+        const auto without_maps = decoded(stream_save(release, {}, {}, 1));
+        auto with_maps = decoded(stream_save(release, {fx::make_map(2, 3)}, {}, 1));
+        ASSERT_FALSE(with_maps.full.record_stream.tile_chains.empty());
+        with_maps.full.record_stream.tile_chains.clear();
+        for (Edited e : {without_maps, with_maps}) {
+            const auto unedited = e.full.to_bytes_from_fields(e.b.map_info, nullptr);
+            ASSERT_TRUE(unedited) << unedited.error().message();
+            EXPECT_EQ(*unedited, e.b.file);
 
-        e.full.record_stream.cursor_item = body_record(8, {0, 0, 0x34, 0x12});
-        EXPECT_EQ(
-            e.full.to_bytes_from_fields(e.b.map_info, nullptr).error().message(),
-            "cannot encode `cursor_item`: it would read back otherwise from the written save: the record "
-            "reads back as none");
+            e.full.gameplay.savegamebuffer.player_x ^= 1;
+            const auto moved = e.full.to_bytes_from_fields(e.b.map_info, nullptr);
+            ASSERT_TRUE(moved) << moved.error().message();
+            EXPECT_EQ(vek_saves::SaveFile::parse(*moved, big(release))
+                          .value()
+                          .decode_gameplay_sections()
+                          .value()
+                          .savegamebuffer.player_x,
+                      e.full.gameplay.savegamebuffer.player_x);
+
+            e.full.record_stream.cursor_item = body_record(8, {0, 0, 0x34, 0x12});
+            EXPECT_EQ(
+                e.full.to_bytes_from_fields(e.b.map_info, nullptr).error().message(),
+                "cannot encode `cursor_item`: it would read back otherwise from the written save: the record "
+                "reads back as none");
+        }
     }
 }
 

@@ -19,6 +19,16 @@ struct Place {
 std::optional<Place> record_list_place(const std::vector<CheckcodeRecord>& got,
                                        const std::vector<CheckcodeRecord>& want);
 
+std::string shown(bool v) { return v ? "true" : "false"; }
+template <class T> std::string shown(const T& v) { return fmt::format("{}", +v); }
+template <class T> std::string shown(const std::optional<T>& v) { return v ? shown(*v) : "absent"; }
+
+// A member that holds one value: its name, and the value it reads back as.
+template <class T> std::optional<Place> value_place(const char* member, const T& got, const T& want) {
+    if (got == want) return std::nullopt;
+    return Place{std::string(".") + member, fmt::format("{} reads back as {}", shown(want), shown(got))};
+}
+
 std::optional<Place> byte_place(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) {
     for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
         if (got[i] != want[i])
@@ -29,26 +39,29 @@ std::optional<Place> byte_place(const std::vector<std::uint8_t>& got, const std:
     return Place{"", fmt::format("{} bytes read back as {}", want.size(), got.size())};
 }
 
+std::optional<Place> under(const std::string& member, std::optional<Place> at) {
+    if (!at) return std::nullopt;
+    return Place{member + at->path, at->instead};
+}
+
+// The members in the order the chain coder writes them.
 std::optional<Place> record_place(const CheckcodeRecord& got, const CheckcodeRecord& want) {
-    if (got.rec_type != want.rec_type) return Place{".rec_type", ""};
-    if (auto at = byte_place(got.data, want.data)) return Place{".data" + at->path, at->instead};
-    if (got.ai_spec_flags != want.ai_spec_flags) return Place{".ai_spec_flags", ""};
-    if (got.chest_class != want.chest_class) return Place{".chest_class", ""};
-    if (auto at = record_list_place(got.sub_records, want.sub_records))
-        return Place{".sub_records" + at->path, at->instead};
-    if (got.cloud_index != want.cloud_index) return Place{".cloud_index", ""};
-    if (got.termination_value != want.termination_value) return Place{".termination_value", ""};
-    if (got.index_offset != want.index_offset) return Place{".index_offset", ""};
-    if (got.chest_extra_flag != want.chest_extra_flag) return Place{".chest_extra_flag", ""};
-    if (got.chest_class_high_bit != want.chest_class_high_bit) return Place{".chest_class_high_bit", ""};
-    return std::nullopt;
+    if (auto at = value_place("rec_type", got.rec_type, want.rec_type)) return at;
+    if (auto at = value_place("index_offset", got.index_offset, want.index_offset)) return at;
+    if (auto at = value_place("termination_value", got.termination_value, want.termination_value)) return at;
+    if (auto at = value_place("ai_spec_flags", got.ai_spec_flags, want.ai_spec_flags)) return at;
+    if (auto at = value_place("chest_class", got.chest_class, want.chest_class)) return at;
+    if (auto at = under(".data", byte_place(got.data, want.data))) return at;
+    if (auto at = value_place("chest_extra_flag", got.chest_extra_flag, want.chest_extra_flag)) return at;
+    if (auto at = under(".sub_records", record_list_place(got.sub_records, want.sub_records))) return at;
+    if (auto at = value_place("cloud_index", got.cloud_index, want.cloud_index)) return at;
+    return value_place("chest_class_high_bit", got.chest_class_high_bit, want.chest_class_high_bit);
 }
 
 std::optional<Place> record_list_place(const std::vector<CheckcodeRecord>& got,
                                        const std::vector<CheckcodeRecord>& want) {
     for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
-        if (auto at = record_place(got[i], want[i]))
-            return Place{fmt::format("[{}]{}", i, at->path), at->instead};
+        if (auto at = under(fmt::format("[{}]", i), record_place(got[i], want[i]))) return at;
     }
     if (got.size() == want.size()) return std::nullopt;
     return Place{"", fmt::format("{} records read back as {}", want.size(), got.size())};
@@ -61,25 +74,28 @@ std::optional<Place> slot_place(const std::optional<CheckcodeRecord>& got,
     return Place{"", want ? "the record reads back as none" : "an empty slot reads back with a record"};
 }
 
+// The members in the order the tile coder writes them.
+std::optional<Place> fixed_record_place(const ExistingChainRead& got, const ExistingChainRead& want) {
+    if (auto at = value_place("rec_type", got.rec_type, want.rec_type)) return at;
+    if (auto at = value_place("actuator_extra", got.actuator_extra, want.actuator_extra)) return at;
+    return under(".body", byte_place(got.body, want.body));
+}
+
 std::optional<Place> tile_place(const TileChain& got, const TileChain& want) {
-    if (got.floor_bits != want.floor_bits) return Place{".floor_bits", ""};
-    if (got.should_read_chain != want.should_read_chain) return Place{".should_read_chain", ""};
+    if (auto at = value_place("floor_bits", got.floor_bits, want.floor_bits)) return at;
+    if (auto at = value_place("should_read_chain", got.should_read_chain, want.should_read_chain)) return at;
     const auto& reads = want.existing_chain_reads;
     for (std::size_t k = 0; k < std::min(got.existing_chain_reads.size(), reads.size()); ++k) {
-        const ExistingChainRead& read = got.existing_chain_reads[k];
-        const std::string at = fmt::format(".existing_chain_reads[{}]", k);
-        if (read.rec_type != reads[k].rec_type) return Place{at + ".rec_type", ""};
-        if (auto byte = byte_place(read.body, reads[k].body))
-            return Place{at + ".body" + byte->path, byte->instead};
-        if (read.actuator_extra != reads[k].actuator_extra) return Place{at + ".actuator_extra", ""};
+        if (auto at = under(fmt::format(".existing_chain_reads[{}]", k),
+                            fixed_record_place(got.existing_chain_reads[k], reads[k])))
+            return at;
     }
     if (got.existing_chain_reads.size() != reads.size()) {
         return Place{".existing_chain_reads", fmt::format("{} records read back as {}", reads.size(),
                                                           got.existing_chain_reads.size())};
     }
-    if (auto at = record_list_place(got.appended_records.records, want.appended_records.records))
-        return Place{".appended_records.records" + at->path, at->instead};
-    return std::nullopt;
+    return under(".appended_records.records",
+                 record_list_place(got.appended_records.records, want.appended_records.records));
 }
 
 SuppressionError refusal(std::string path, const std::string& what, const std::string& instead) {
@@ -122,10 +138,8 @@ std::optional<SuppressionError> read_back_difference(const RecordStream& got, co
     if (auto e = list_difference(
             got.timer_actuator_links, want.timer_actuator_links, "timer_actuator_links",
             [](const TimerActuatorLink& g, const TimerActuatorLink& w) -> std::optional<Place> {
-                if (g.timer_index != w.timer_index) return Place{".timer_index", ""};
-                auto at = record_list_place(g.chain.records, w.chain.records);
-                if (!at) return std::nullopt;
-                return Place{".chain.records" + at->path, at->instead};
+                if (auto at = value_place("timer_index", g.timer_index, w.timer_index)) return at;
+                return under(".chain.records", record_list_place(g.chain.records, w.chain.records));
             }))
         return e;
     const auto& tiles = want.tile_chains;
@@ -144,10 +158,9 @@ std::optional<SuppressionError> read_back_difference(const RecordStream& got, co
     return list_difference(
         got.cloud_postfix, want.cloud_postfix, "cloud_postfix",
         [](const CloudPostfixEntry& g, const CloudPostfixEntry& w) -> std::optional<Place> {
-            if (g.rec_type != w.rec_type) return Place{".rec_type", ""};
-            if (g.rec_index != w.rec_index) return Place{".rec_index", ""};
-            if (g.value_10bit != w.value_10bit) return Place{".value_10bit", ""};
-            return std::nullopt;
+            if (auto at = value_place("rec_type", g.rec_type, w.rec_type)) return at;
+            if (auto at = value_place("rec_index", g.rec_index, w.rec_index)) return at;
+            return value_place("value_10bit", g.value_10bit, w.value_10bit);
         });
 }
 

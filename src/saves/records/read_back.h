@@ -10,11 +10,14 @@
 namespace vek_saves {
 
 // Nothing when the lists the record stream codes (inventories, cursor item,
-// timer links, tile chains, cloud postfix) are equal in `got` and `want`;
-// otherwise an Unencodable error at the first place that differs, in stream
-// order, down to the record member or body byte, e.g. "cannot encode
+// timer links, tile chains, cloud postfix) hold the same in `got` and
+// `want`; otherwise an Unencodable error at the first place that differs, in
+// the order the coders write them, down to the record member or body byte,
+// with the value written and the one read back, e.g. "cannot encode
 // `tile_chains[3].appended_records.records[0].data[3]`: tile (1, 0) of map 0
 // would read back otherwise from the written save: 0xff reads back as 0x3d".
+// A tile entry's position is not compared: the writer holds every entry to
+// its tile's place in walk order.
 std::optional<SuppressionError> read_back_difference(const RecordStream& got, const RecordStream& want);
 
 } // namespace vek_saves
