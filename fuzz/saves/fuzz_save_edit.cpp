@@ -1,7 +1,8 @@
 // Edits the decoded record stream and object index of a save and writes it
 // back. Byte 0 says how many edits follow (byte 0 % 17), four bytes each: the
-// operation, the tile (an index into the tile chains), a slot and a value;
-// the save follows them, its map information taken from its own map table.
+// operation, the tile (an index into the tile chains; with its high bit set
+// also the byte every byte of a placed object is), a slot and a value; the
+// save follows them, its map information taken from its own map table.
 //
 // No edit may crash, whatever it is asked. When the save decoded whole and
 // its edited form is written, decoding what was written gives back the
@@ -24,8 +25,8 @@ void check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-// An object of every field 0, of one of the 13 types.
-DungeonObject object_of(std::uint8_t value) {
+// An object of one of the 13 types, every field 0.
+DungeonObject zero_object_of(std::uint8_t value) {
     namespace d = vek_dungeon;
     switch (value % 13) {
     case 0:
@@ -55,6 +56,17 @@ DungeonObject object_of(std::uint8_t value) {
     default:
         return d::Cloud{};
     }
+}
+
+// An object of one of the 13 types chosen by `value`; with the high bit of
+// `fill` set, every byte of it is `fill` (links and bits the record stream
+// does not code among them), else every field is 0.
+DungeonObject object_of(std::uint8_t value, std::uint8_t fill) {
+    DungeonObject zero = zero_object_of(value);
+    if (fill < 0x80) return zero;
+    const std::uint8_t type = rec_type_of(zero);
+    const std::vector<std::uint8_t> bytes(record_size(type), fill);
+    return object_from_bytes(type, bytes, false).value_or(zero);
 }
 
 // A record of the category as a tile chain codes it, its body zero.
@@ -100,7 +112,7 @@ bool apply(SaveFileFull& full, const vek_dungeon::DungeonMapInfo& info, Op op) {
     const std::size_t sub = op.value % 8;
     // 4 is a quadrant too many.
     const auto q = static_cast<std::uint8_t>(op.value % 5);
-    const DungeonObject object = object_of(op.value);
+    const DungeonObject object = object_of(op.value, op.tile);
     switch (op.kind % 17) {
     case 0:
         return outcome(full.add_object(info, map, x, y, q, object));
