@@ -44,6 +44,18 @@ std::optional<Place> under(const std::string& member, std::optional<Place> at) {
     return Place{member + at->path, at->instead};
 }
 
+// The first item of two lists where `place` (got, want) finds a difference,
+// or, when one list runs out, how many `noun` each holds.
+template <class T, class PlaceOf>
+std::optional<Place> list_place(const std::vector<T>& got, const std::vector<T>& want, const char* noun,
+                                PlaceOf&& place) {
+    for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        if (auto at = under(fmt::format("[{}]", i), place(got[i], want[i]))) return at;
+    }
+    if (got.size() == want.size()) return std::nullopt;
+    return Place{"", fmt::format("{} {} read back as {}", want.size(), noun, got.size())};
+}
+
 // The members in the order the chain coder writes them.
 std::optional<Place> record_place(const CheckcodeRecord& got, const CheckcodeRecord& want) {
     if (auto at = value_place("rec_type", got.rec_type, want.rec_type)) return at;
@@ -60,11 +72,7 @@ std::optional<Place> record_place(const CheckcodeRecord& got, const CheckcodeRec
 
 std::optional<Place> record_list_place(const std::vector<CheckcodeRecord>& got,
                                        const std::vector<CheckcodeRecord>& want) {
-    for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
-        if (auto at = under(fmt::format("[{}]", i), record_place(got[i], want[i]))) return at;
-    }
-    if (got.size() == want.size()) return std::nullopt;
-    return Place{"", fmt::format("{} records read back as {}", want.size(), got.size())};
+    return list_place(got, want, "records", record_place);
 }
 
 std::optional<Place> slot_place(const std::optional<CheckcodeRecord>& got,
@@ -84,16 +92,10 @@ std::optional<Place> fixed_record_place(const ExistingChainRead& got, const Exis
 std::optional<Place> tile_place(const TileChain& got, const TileChain& want) {
     if (auto at = value_place("floor_bits", got.floor_bits, want.floor_bits)) return at;
     if (auto at = value_place("should_read_chain", got.should_read_chain, want.should_read_chain)) return at;
-    const auto& reads = want.existing_chain_reads;
-    for (std::size_t k = 0; k < std::min(got.existing_chain_reads.size(), reads.size()); ++k) {
-        if (auto at = under(fmt::format(".existing_chain_reads[{}]", k),
-                            fixed_record_place(got.existing_chain_reads[k], reads[k])))
-            return at;
-    }
-    if (got.existing_chain_reads.size() != reads.size()) {
-        return Place{".existing_chain_reads", fmt::format("{} records read back as {}", reads.size(),
-                                                          got.existing_chain_reads.size())};
-    }
+    if (auto at =
+            under(".existing_chain_reads", list_place(got.existing_chain_reads, want.existing_chain_reads,
+                                                      "records", fixed_record_place)))
+        return at;
     return under(".appended_records.records",
                  record_list_place(got.appended_records.records, want.appended_records.records));
 }
@@ -104,44 +106,30 @@ SuppressionError refusal(std::string path, const std::string& what, const std::s
     return SuppressionError::unencodable(std::move(path), std::move(detail));
 }
 
-// The first place in two lists where `place` (got, want) finds a difference,
-// or where one list runs out.
-template <class T, class PlaceOf>
-std::optional<SuppressionError> list_difference(const std::vector<T>& got, const std::vector<T>& want,
-                                                const std::string& field, PlaceOf&& place) {
-    for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
-        if (auto at = place(got[i], want[i]))
-            return refusal(fmt::format("{}[{}]{}", field, i, at->path), "it", at->instead);
-    }
-    if (got.size() == want.size()) return std::nullopt;
-    return refusal(field, "it", fmt::format("{} entries read back as {}", want.size(), got.size()));
+// The refusal at `field` and the place below it, when there is one.
+std::optional<SuppressionError> refusal_at(const std::string& field, const std::optional<Place>& at) {
+    if (!at) return std::nullopt;
+    return refusal(field + at->path, "it", at->instead);
 }
 
 } // namespace
 
 std::optional<SuppressionError> read_back_difference(const RecordStream& got, const RecordStream& want) {
     const auto inventory = [](const auto& got_slots, const auto& want_slots) {
-        return list_difference(got_slots, want_slots, "", slot_place);
+        return list_place(got_slots, want_slots, "entries", slot_place);
     };
-    const auto& held = want.champion_inventory;
-    for (std::size_t c = 0; c < std::min(got.champion_inventory.size(), held.size()); ++c) {
-        if (auto e = inventory(got.champion_inventory[c], held[c]))
-            return std::move(*e).within(fmt::format("champion_inventory[{}]", c));
-    }
-    if (got.champion_inventory.size() != held.size()) {
-        return refusal(
-            "champion_inventory", "it",
-            fmt::format("{} inventories read back as {}", held.size(), got.champion_inventory.size()));
-    }
-    if (auto at = slot_place(got.cursor_item, want.cursor_item))
-        return refusal("cursor_item" + at->path, "it", at->instead);
-    if (auto e = list_difference(
-            got.timer_actuator_links, want.timer_actuator_links, "timer_actuator_links",
-            [](const TimerActuatorLink& g, const TimerActuatorLink& w) -> std::optional<Place> {
-                if (auto at = value_place("timer_index", g.timer_index, w.timer_index)) return at;
-                return under(".chain.records", record_list_place(g.chain.records, w.chain.records));
-            }))
+    if (auto e = refusal_at("champion_inventory", list_place(got.champion_inventory, want.champion_inventory,
+                                                             "inventories", inventory)))
         return e;
+    if (auto e = refusal_at("cursor_item", slot_place(got.cursor_item, want.cursor_item))) return e;
+    const auto link = [](const TimerActuatorLink& g, const TimerActuatorLink& w) -> std::optional<Place> {
+        if (auto at = value_place("timer_index", g.timer_index, w.timer_index)) return at;
+        return under(".chain.records", record_list_place(g.chain.records, w.chain.records));
+    };
+    if (auto e = refusal_at("timer_actuator_links",
+                            list_place(got.timer_actuator_links, want.timer_actuator_links, "entries", link)))
+        return e;
+    // A tile is named by its position.
     const auto& tiles = want.tile_chains;
     for (std::size_t g = 0; g < std::min(got.tile_chains.size(), tiles.size()); ++g) {
         if (auto at = tile_place(got.tile_chains[g], tiles[g])) {
@@ -155,13 +143,12 @@ std::optional<SuppressionError> read_back_difference(const RecordStream& got, co
         return refusal("tile_chains", "it",
                        fmt::format("{} entries read back as {}", tiles.size(), got.tile_chains.size()));
     }
-    return list_difference(
-        got.cloud_postfix, want.cloud_postfix, "cloud_postfix",
-        [](const CloudPostfixEntry& g, const CloudPostfixEntry& w) -> std::optional<Place> {
-            if (auto at = value_place("rec_type", g.rec_type, w.rec_type)) return at;
-            if (auto at = value_place("rec_index", g.rec_index, w.rec_index)) return at;
-            return value_place("value_10bit", g.value_10bit, w.value_10bit);
-        });
+    const auto postfix = [](const CloudPostfixEntry& g, const CloudPostfixEntry& w) -> std::optional<Place> {
+        if (auto at = value_place("rec_type", g.rec_type, w.rec_type)) return at;
+        if (auto at = value_place("rec_index", g.rec_index, w.rec_index)) return at;
+        return value_place("value_10bit", g.value_10bit, w.value_10bit);
+    };
+    return refusal_at("cloud_postfix", list_place(got.cloud_postfix, want.cloud_postfix, "entries", postfix));
 }
 
 } // namespace vek_saves
