@@ -7,16 +7,14 @@
 #include <cstdint>
 #include <span>
 
-#include "support/binio/reader.h"
-#include "support/checked.h"
-#include "support/internal_failure.h"
+#include "support/binio/load.h"
 
 namespace vek_graphics {
 
 inline std::uint16_t u16_at(std::span<const std::uint8_t> bytes, std::size_t offset, bool big_endian) {
-    vek::ensure(vek::range_fits(offset, 2, bytes.size()), "16-bit word read past its view");
-    return vek_binio::load_integer<std::uint16_t>(
-        bytes.data() + offset, big_endian ? vek_binio::Endian::Big : vek_binio::Endian::Little);
+    return vek_binio::load_or_fail<std::uint16_t>(
+        bytes, offset, big_endian ? vek_binio::Endian::Big : vek_binio::Endian::Little,
+        "16-bit word read past its view");
 }
 
 } // namespace vek_graphics

@@ -4,8 +4,8 @@
 
 #include "dungeon/tile.h"
 #include "saves/sksave.h"
+#include "support/binio/load.h"
 #include "support/checked.h"
-#include "support/internal_failure.h"
 
 namespace vek_saves {
 
@@ -85,10 +85,9 @@ std::uint16_t TileChainWalker::held_above(std::size_t map, std::uint16_t x, std:
 
 std::uint16_t TileChainWalker::read_u16(bool big_endian, std::span<const std::uint8_t> bytes,
                                         std::size_t position) {
-    vek::ensure(vek::range_fits(position, 2, bytes.size()), "a 16-bit read outside its section");
-    const unsigned first = bytes[position];
-    const unsigned second = bytes[position + 1];
-    return static_cast<std::uint16_t>(big_endian ? first << 8 | second : second << 8 | first);
+    return vek_binio::load_or_fail<std::uint16_t>(
+        bytes, position, big_endian ? vek_binio::Endian::Big : vek_binio::Endian::Little,
+        "a 16-bit read outside its section");
 }
 
 std::optional<std::uint8_t> TileChainWalker::tile_byte(std::size_t map, std::uint16_t x,
